@@ -1,0 +1,5 @@
+// The plotter's entry point: start-up and the main loop. Ends the program
+// through halt; never returns.
+#pragma once
+
+void plotter_main();

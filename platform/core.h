@@ -1,0 +1,81 @@
+// What the parts of the platform share among themselves; the program above
+// never includes this.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// The indexed framebuffer: one colour number 0-15 per pixel, row by row.
+struct Screen {
+    int width = 640;
+    int height = 480;
+    bool open = false;
+    std::vector<std::uint8_t> pixels;
+    std::uint64_t changes = 0; // bumped whenever a pixel takes a new value
+    int bkcolor = 0;           // palette entry that colour 0 shows
+};
+Screen& screen();
+
+// Size the next initgraph opens (640 x 480 unless a test asks otherwise).
+void set_screen_size(int width, int height);
+
+// The default palette, 0xRRGGBB per colour number.
+extern const std::uint32_t default_palette[16];
+
+// Glyphs: 8 rows of the 8 x 8 font and 16 rows of the 8 x 16 console font,
+// one byte per row, bit 7 the leftmost pixel.
+const std::uint8_t* glyph8x8(std::uint8_t ch);
+const std::uint8_t* glyph8x16(std::uint8_t ch);
+
+// The input pump: backend events sorted into the mouse driver's queue and the
+// keyboard buffer. Waits at most timeout_ms for the first event (see backend.h).
+// A window close ends the program with exit code 0.
+void pump_events(int timeout_ms);
+
+struct MouseEvent {
+    enum Kind : std::uint8_t { Move, Down, Up } kind = Move;
+    int x = 0, y = 0;
+    int button = 0;
+};
+bool pop_mouse_event(MouseEvent& e);
+bool peek_mouse_event(MouseEvent& e);
+void drop_mouse_moves(); // queued moves that a set position makes stale
+
+struct KeyPress {
+    enum Kind : std::uint8_t { Char, Enter, Backspace, Escape } kind = Char;
+    std::uint8_t byte = 0; // code page 866, for Char
+};
+bool pop_key(KeyPress& k);
+// True once after Ctrl+Break or Ctrl+C was pressed in the window.
+bool take_break();
+
+// The mouse cursor picture, drawn over the presented frame, never into the framebuffer.
+struct Cursor {
+    bool visible = false;
+    int x = 0, y = 0;
+};
+Cursor& cursor();
+
+// Frame conversion: colour numbers to 0xRRGGBB through the palette (entry 0
+// showing bkcolor's colour), with the cursor picture drawn in when visible.
+void convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out);
+
+// Presents the frame when the picture or the cursor changed since the last
+// present and a display refresh has passed since then (force: regardless of time).
+void present_if_due(bool force = false);
+
+// The program is about to block on the keyboard: a press the mouse driver is
+// holding back no longer needs to be held.
+void note_keyboard_wait();
+
+// Resets every part of the platform to its state at program start (tests);
+// each part resets its own.
+void reset_platform();
+void reset_graph();
+void reset_console();
+void reset_mouse_driver();
+void reset_input();
+
+} // namespace platform

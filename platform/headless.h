@@ -1,0 +1,61 @@
+// The scripted headless backend, for tests and benchmarks: input queued by the
+// test, the framebuffer readable, standard output captured, the end of the
+// program thrown as ProgramEnd instead of ending the process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "backend.h"
+
+namespace headless {
+
+// Thrown by end_program.
+struct ProgramEnd {
+    int code;
+};
+// Thrown when the program waits for input and the script holds none.
+struct ScriptExhausted {};
+
+// Everything back to a fresh start: empty script, display present, 640 x 480,
+// real mouse driver, no captured output. Also resets the platform's state.
+void reset();
+
+void set_display(bool present);
+void set_screen_size(int width, int height);
+void set_mouse_vector(platform::MouseVector v);
+
+// Script: input events in the order the program will receive them.
+void move(int x, int y);
+void press(int button = 0);
+void release(int button = 0);
+void click(int x, int y, int button = 0); // move, press, release
+void key(platform::Key k);
+void type(std::string_view utf8);         // one Text event per character
+void enter_line(std::string_view utf8);   // type, then Enter
+void ctrl_break();
+void close_window();
+std::size_t pending();
+
+// Called whenever the program waits and the script is empty; the default
+// throws ScriptExhausted. A hook may queue more input or throw.
+void on_idle(std::function<void()> hook);
+
+// Standard input lines for the terminal (nullopt-like: none means end of input).
+void set_stdin(std::string_view text);
+// Everything written to standard output so far (UTF-8).
+const std::string& stdout_text();
+
+// Frames presented so far, and the last one (0xRRGGBB, cursor drawn in).
+std::uint64_t frames_presented();
+const std::uint32_t* last_frame();
+
+// Runs fn as the program's entry point; returns the exit code it ends with.
+int run(const std::function<void()>& fn);
+
+// Writes the framebuffer as a palette PNG (colour numbers as indices).
+bool save_png(const std::string& path);
+
+} // namespace headless

@@ -1,0 +1,21 @@
+// Run-time errors: the message on standard output, then the end of the program
+// with the error number as exit code.
+//
+//   Runtime error 106 at 0001:2F4C.
+//
+// The place is the return address into the failing call site, as an offset
+// from the start of the executable: high and low 16 bits. addr2line maps it.
+#pragma once
+
+#include <cstdint>
+
+enum : int {
+    errMalformedNumber = 106,
+    errDivisionByZero = 200,
+    errOverflow = 205,
+    errInvalidOperation = 207,
+    errBreak = 255,
+};
+
+// place: a code address in the caller that failed, as __builtin_return_address gives it.
+[[noreturn]] void runerror(int code, const void* place);
