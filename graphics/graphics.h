@@ -1,0 +1,5 @@
+// Graphics start-up: returns only with graphics mode open; otherwise reports
+// the failure on the console, waits for Enter and ends the program.
+#pragma once
+
+void startgraphics();
