@@ -11,6 +11,8 @@
 // SDL's offscreen and dummy video drivers mean.
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -94,6 +96,11 @@ void toggle_fullscreen() {
         SDL_SetWindowSize(window, 2 * frame_w, 2 * frame_h);
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     } else {
+        SDL_Rect desk;
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &desk) == 0) {
+            SDL_SetWindowPosition(window, desk.x, desk.y);
+            SDL_SetWindowSize(window, desk.w, desk.h);
+        }
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     fullscreen = !fullscreen;
@@ -236,7 +243,17 @@ bool open_display(int width, int height) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Probing for a display makes the libraries beneath talk on standard
+    // error; without one, the terminal is to show the program's own words only.
+    std::fflush(stderr);
+    int saved_stderr = dup(STDERR_FILENO);
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+    int failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (saved_stderr >= 0) dup2(saved_stderr, STDERR_FILENO);
+    for (int fd : {saved_stderr, null_fd})
+        if (fd >= 0) close(fd);
+    if (failed != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -245,8 +262,12 @@ bool open_display(int width, int height) {
     frame_w = width;
     frame_h = height;
     fullscreen = true;
-    window = SDL_CreateWindow("plotter", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 2 * width,
-                              2 * height, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Created as large as the desktop: where no window manager takes the
+    // full-screen request, the window covers the screen all the same.
+    SDL_Rect desk{0, 0, 2 * width, 2 * height};
+    SDL_GetDisplayBounds(0, &desk);
+    window =
+        SDL_CreateWindow("plotter", desk.x, desk.y, desk.w, desk.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (window) renderer = SDL_CreateRenderer(window, -1, 0);
     if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer)
