@@ -33,8 +33,8 @@ void press(int button = 0);
 void release(int button = 0);
 void click(int x, int y, int button = 0); // move, press, release
 void key(platform::Key k);
-void type(std::string_view utf8);         // one Text event per character
-void enter_line(std::string_view utf8);   // type, then Enter
+void type(std::string_view utf8);       // one Text event per character
+void enter_line(std::string_view utf8); // type, then Enter
 void ctrl_break();
 void close_window();
 std::size_t pending();

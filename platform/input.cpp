@@ -1,0 +1,161 @@
+// The input pump: sorts the backend's events into the mouse driver's queue and
+// the keyboard buffer, the way a PC keeps typed keys until a program reads them.
+
+#include <array>
+#include <cstddef>
+
+#include "backend.h"
+#include "core.h"
+#include "cp866.h"
+
+namespace platform {
+namespace {
+
+// A fixed ring of events; full means the newest event is dropped.
+template <typename T, std::size_t N> class Ring {
+  public:
+    bool push(const T& v) {
+        if (count_ == N) return false;
+        items_[(head_ + count_) % N] = v;
+        ++count_;
+        return true;
+    }
+    bool pop(T& v) {
+        if (count_ == 0) return false;
+        v = items_[head_];
+        head_ = (head_ + 1) % N;
+        --count_;
+        return true;
+    }
+    bool peek(T& v) const {
+        if (count_ == 0) return false;
+        v = items_[head_];
+        return true;
+    }
+    T* back() { return count_ == 0 ? nullptr : &items_[(head_ + count_ - 1) % N]; }
+    std::size_t size() const { return count_; }
+    T& at(std::size_t i) { return items_[(head_ + i) % N]; }
+    void clear() { head_ = count_ = 0; }
+
+  private:
+    std::array<T, N> items_{};
+    std::size_t head_ = 0, count_ = 0;
+};
+
+Ring<MouseEvent, 1024> mouse_queue;
+// The keyboard buffer holds what a user types ahead, within reason.
+Ring<KeyPress, 16> key_buffer;
+bool break_pending = false;
+
+void queue_mouse(MouseEvent::Kind kind, const Event& e) {
+    MouseEvent m{kind, e.x, e.y, e.button};
+    // Consecutive moves only matter for where they end.
+    if (kind == MouseEvent::Move) {
+        MouseEvent* last = mouse_queue.back();
+        if (last && last->kind == MouseEvent::Move) {
+            *last = m;
+            return;
+        }
+    }
+    mouse_queue.push(m);
+}
+
+void dispatch(const Event& e) {
+    switch (e.kind) {
+    case EventKind::MouseMove:
+        queue_mouse(MouseEvent::Move, e);
+        break;
+    case EventKind::ButtonDown:
+        queue_mouse(MouseEvent::Down, e);
+        break;
+    case EventKind::ButtonUp:
+        queue_mouse(MouseEvent::Up, e);
+        break;
+    case EventKind::Key: {
+        KeyPress k;
+        switch (e.key) {
+        case Key::Enter:
+            k.kind = KeyPress::Enter;
+            break;
+        case Key::Backspace:
+            k.kind = KeyPress::Backspace;
+            break;
+        case Key::Escape:
+            k.kind = KeyPress::Escape;
+            break;
+        }
+        key_buffer.push(k);
+        break;
+    }
+    case EventKind::Text: {
+        int byte = cp866_from_unicode(e.ch);
+        // Control characters arrive as keys, never as text; characters
+        // without a code page 866 form are not taken.
+        if (byte >= 0x20 && byte != 0x7F)
+            key_buffer.push(KeyPress{KeyPress::Char, static_cast<std::uint8_t>(byte)});
+        break;
+    }
+    case EventKind::Break:
+        // Break flushes what was typed ahead, as it always has.
+        key_buffer.clear();
+        break_pending = true;
+        break;
+    case EventKind::Quit:
+        present_if_due(true);
+        backend::end_program(0);
+    }
+}
+
+} // namespace
+
+void pump_events(int timeout_ms) {
+    Event e;
+    int timeout = timeout_ms;
+    while (backend::next_event(e, timeout)) {
+        dispatch(e);
+        timeout = 0;
+    }
+}
+
+bool pop_mouse_event(MouseEvent& e) {
+    return mouse_queue.pop(e);
+}
+bool peek_mouse_event(MouseEvent& e) {
+    return mouse_queue.peek(e);
+}
+
+void drop_mouse_moves() {
+    std::size_t n = mouse_queue.size(), kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        MouseEvent m = mouse_queue.at(i);
+        if (m.kind != MouseEvent::Move) mouse_queue.at(kept++) = m;
+    }
+    Ring<MouseEvent, 1024> rest;
+    for (std::size_t i = 0; i < kept; ++i) rest.push(mouse_queue.at(i));
+    mouse_queue = rest;
+}
+
+bool pop_key(KeyPress& k) {
+    return key_buffer.pop(k);
+}
+
+bool take_break() {
+    bool b = break_pending;
+    break_pending = false;
+    return b;
+}
+
+void reset_input() {
+    mouse_queue.clear();
+    key_buffer.clear();
+    break_pending = false;
+}
+
+void reset_platform() {
+    reset_input();
+    reset_graph();
+    reset_console();
+    reset_mouse_driver();
+}
+
+} // namespace platform
