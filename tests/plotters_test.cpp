@@ -1,8 +1,10 @@
 // The curve plotters over the headless screen, 640 x 480: centre (319, 239).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/field.h"
@@ -33,6 +35,14 @@ int count(int c, Rect r) {
 // Pixels of colour c outside the menu panel.
 int countoutsidepanel(int c) {
     return count(c, {201, 0, 639, 479}) + count(c, {0, 101, 200, 479});
+}
+
+// Each line of text typed and ended with Enter.
+void typelines(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+        headless::enter_line(text.substr(start, end - start));
+    headless::enter_line(text.substr(start));
 }
 
 class Plotters : public ::testing::Test {
@@ -131,8 +141,17 @@ TEST_F(Plotters, DrawEachFamilyThroughItsSamples) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        if (c.input) headless::enter_line(c.input);
-        c.plot();
+        if (c.input) typelines(c.input);
+        bool returned = false;
+        try {
+            headless::run([&] {
+                c.plot();
+                returned = true;
+            });
+        } catch (const headless::ScriptExhausted&) {
+            ADD_FAILURE() << "waits for more input";
+        }
+        EXPECT_TRUE(returned);
         for (Pixel p : c.lit) EXPECT_EQ(getpixel(p.x, p.y), c.color) << p.x << "," << p.y;
         for (Pixel p : c.unlit) EXPECT_NE(getpixel(p.x, p.y), c.color) << p.x << "," << p.y;
         EXPECT_EQ(count(c.color, c.empty), 0);
