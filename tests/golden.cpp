@@ -33,10 +33,12 @@ Picture current() {
     return p;
 }
 
-void write_pgm(const fs::path& path, const Picture& p) {
+bool write_pgm(const fs::path& path, const Picture& p) {
+    fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << "P5\n" << p.width << ' ' << p.height << "\n15\n";
     out.write(p.pixels.data(), static_cast<std::streamsize>(p.pixels.size()));
+    return static_cast<bool>(out);
 }
 
 } // namespace
@@ -57,7 +59,7 @@ void expect_golden(const std::string& name) {
     const Picture actual = current();
     const char* update = std::getenv("PLOTTER_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        write_pgm(golden_dir() / (name + ".pgm"), actual);
+        EXPECT_TRUE(write_pgm(golden_dir() / (name + ".pgm"), actual)) << "cannot write " << name;
         headless::save_png((output_dir() / (name + ".png")).string());
         std::cout << "wrote golden " << name << '\n';
         return;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "golden.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int blue = 1, green = 2, magenta = 5, brown = 6;
+constexpr int green = 2, cyan = 3, magenta = 5, brown = 6;
 
 // A mouse decided query by query: before each position query the test's step
 // sets where the cursor is and whether a button is down.
@@ -23,13 +24,19 @@ struct FakeMouse {
     bool down = false;
     bool shown = false;
     long queries = 0;
+    long calls = 0;          // mouse service calls: each starts with the presence test
+    std::vector<long> hides; // the call count at each hide
     std::function<void(FakeMouse&)> step;
 
     void install() {
         mousehook::fake = [this](registers& r) {
             if (r.ax == 1) shown = true;
-            if (r.ax == 2) shown = false;
+            if (r.ax == 2) {
+                shown = false;
+                hides.push_back(calls);
+            }
             if (r.ax != 3) return;
+            if (r.bx == 0xFFFF) ++calls;
             if (++queries > 200000) throw std::runtime_error("the loop never ended");
             step(*this);
             r.bx = down ? 1 : 0;
@@ -96,27 +103,84 @@ TEST_F(MainLoop, ForwardBoxRunsTheReadoutSwitchesAndRepaintsInOnePass) {
 }
 
 TEST_F(MainLoop, PageSwitchLeavesThePanelBlankUntilTheNextPress) {
-    FakeMouse mouse;
-    long switched = 0;
-    bool blank = false, hidden = false;
-    mouse.step = [&](FakeMouse& m) {
-        if (menupage == 1) return m.at(195, 95, true);
-        if (switched == 0) switched = m.queries;
-        const long since = m.queries - switched;
-        if (since < 500) return m.at(620, 20, false); // released: many passes, nothing held
-        if (since == 500) {
-            blank = plainpanel(green);
-            hidden = !m.shown;
-        }
-        if (since < 1000) return m.at(620, 20, true); // pressed again outside everything
-        m.at(195, 5, true);                           // close
+    struct Point {
+        int x, y;
     };
-    mouse.install();
-    EXPECT_EQ(headless::run(plotter_main), 0);
-    EXPECT_TRUE(blank);
-    EXPECT_TRUE(hidden);
-    EXPECT_TRUE(showspage(2));
-    EXPECT_TRUE(mouse.shown);
+    struct Case {
+        const char* name;
+        std::vector<Point> boxes; // held in turn, one page switch each
+        int page, colour;         // where the switches end
+    };
+    const Case cases[] = {
+        {"forward", {{195, 95}}, 2, green},
+        {"forward, then back", {{195, 95}, {5, 95}}, 1, cyan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        FakeMouse mouse;
+        std::size_t switches = 0;
+        int last = 1;
+        long switched = 0;
+        bool blank = false, hidden = false;
+        mouse.step = [&](FakeMouse& m) {
+            if (menupage != last && menupage != 0) { // 0: not yet set up
+                last = menupage;
+                ++switches;
+                switched = m.queries;
+            }
+            if (switches < c.boxes.size())
+                return m.at(c.boxes[switches].x, c.boxes[switches].y, true);
+            const long since = m.queries - switched;
+            if (since < 500) return m.at(620, 20, false); // released: many passes, nothing held
+            if (since == 500) {
+                blank = plainpanel(c.colour);
+                hidden = !m.shown;
+            }
+            if (since < 1000) return m.at(620, 20, true); // pressed again outside everything
+            m.at(195, 5, true);                           // close
+        };
+        mouse.install();
+        EXPECT_EQ(headless::run(plotter_main), 0);
+        EXPECT_EQ(switches, c.boxes.size());
+        EXPECT_TRUE(blank);
+        EXPECT_TRUE(hidden);
+        EXPECT_TRUE(showspage(c.page));
+        EXPECT_TRUE(mouse.shown);
+    }
+}
+
+// With a button held every pass repaints, so the hides mark the passes. A test
+// that asks "inside, then button" makes one call where the cursor is outside;
+// "button, then inside" makes two.
+TEST_F(MainLoop, EachTestAsksTheDriverInItsOwnOrder) {
+    struct Case {
+        const char* name;
+        int page;
+        int x, y;
+        long calls; // per pass
+    };
+    const Case cases[] = {
+        // repaint 3, four rows 1 each, readout 1, page box 2, close box 1
+        {"page 1, outside everything", 1, 620, 20, 11},
+        {"page 1, on the back box", 1, 5, 95, 11},
+        {"page 2, outside everything", 2, 620, 20, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        FakeMouse mouse;
+        mouse.step = [&c](FakeMouse& m) {
+            if (c.page == 2 && menupage == 1) return m.at(195, 95, true);
+            if (m.hides.size() < 12) return m.at(c.x, c.y, true);
+            m.at(195, 5, true);
+        };
+        mouse.install();
+        EXPECT_EQ(headless::run(plotter_main), 0);
+        ASSERT_GE(mouse.hides.size(), 12u);
+        for (std::size_t i = 5; i < 12; ++i)
+            EXPECT_EQ(mouse.hides[i] - mouse.hides[i - 1], c.calls) << "pass " << i;
+    }
 }
 
 TEST_F(MainLoop, CloseBoxRepaintsThePanelAndEndsWithZero) {
@@ -130,9 +194,20 @@ TEST_F(MainLoop, CloseBoxRepaintsThePanelAndEndsWithZero) {
 TEST_F(MainLoop, WithoutAMouseTheNoticeWaitsForEnter) {
     headless::set_mouse_vector(platform::MouseVector::Null);
     EXPECT_THROW(headless::run(plotter_main), headless::ScriptExhausted);
-    expect_golden("nomouse");
-    EXPECT_EQ(getpixel(201, 101), green);
-    EXPECT_GT(count(130, 160, 500, 175, magenta), 0);
+    EXPECT_EQ(count(100, 100, 500, 400, brown), 2 * 401 + 2 * 299) << "the box's outline";
+    EXPECT_EQ(getpixel(101, 101), green);
+    EXPECT_EQ(getpixel(499, 399), green);
+    // Six lines in 16-pixel cells from x = 130, and nothing magenta between them.
+    const int tops[] = {160, 190, 220, 250, 270, 300};
+    int inlines = 0;
+    for (int top : tops) {
+        SCOPED_TRACE(top);
+        const int n = count(130, top, 499, top + 15, magenta);
+        EXPECT_GT(n, 0);
+        inlines += n;
+    }
+    EXPECT_EQ(count(0, 0, 639, 479, magenta), inlines);
+    EXPECT_EQ(count(0, 0, 129, 479, magenta), 0);
     EXPECT_EQ(getpixel(319, 420), 0) << "the field is drawn only with a mouse";
     EXPECT_TRUE(mousehook::functions.empty());
 
