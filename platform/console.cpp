@@ -182,14 +182,21 @@ char32_t next_code_point(const std::string& s, std::size_t& i) {
 
 platform::KeyPress wait_key() {
     platform::KeyPress k;
+    // A picture that changed is given one refresh to reach the display before
+    // the wait becomes endless; nothing else draws while the keyboard is read.
+    std::uint64_t shown = platform::screen().changes - 1;
     for (;;) {
         if (platform::take_break()) end_by_break();
         if (platform::pop_key(k)) return k;
         platform::note_keyboard_wait();
-        // Nothing happens on the screen while the keyboard is waited on, so what
-        // was drawn must be shown now.
-        platform::present_if_due(true);
-        platform::pump_events(-1);
+        platform::present_if_due();
+        if (platform::screen().changes == shown) {
+            platform::pump_events(-1);
+        } else {
+            shown = platform::screen().changes;
+            auto refresh_ms = (platform::backend::refresh_us() + 999) / 1000;
+            platform::pump_events(static_cast<int>(refresh_ms));
+        }
     }
 }
 

@@ -39,7 +39,10 @@ std::uintptr_t image_address(const void* place) {
 } // namespace
 
 void runerror(int code, const void* place) {
-    auto offset = static_cast<std::uint32_t>(image_address(place));
+    // One byte back from the return address lies in the call instruction itself,
+    // which the debug line tables attribute to the failing line.
+    std::uintptr_t at = image_address(place);
+    auto offset = static_cast<std::uint32_t>(at == 0 ? 0 : at - 1);
     char text[64];
     std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\n", code,
                   static_cast<unsigned>(offset >> 16), static_cast<unsigned>(offset & 0xFFFFu));

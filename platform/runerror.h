@@ -3,8 +3,9 @@
 //
 //   Runtime error 106 at 0001:2F4C.
 //
-// The place is the return address into the failing call site, as an offset
-// from the start of the executable: high and low 16 bits. addr2line maps it.
+// The place is the failing call instruction in the caller (the byte before its
+// return address), as an offset into the executable: high and low 16 bits.
+// addr2line maps it to the failing line.
 #pragma once
 
 #include <cstdint>

@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,17 @@ Reads read_numbers(int count) {
     return r;
 }
 
+// "Runtime error NNN at HHHH:LLLL." and a line end.
 bool is_error_message(const std::string& out, int code) {
     char head[32];
     std::snprintf(head, sizeof head, "Runtime error %03d at ", code);
-    return out.rfind(head, 0) == 0 && std::regex_match(out.substr(std::string(head).size()),
-                                                       std::regex("[0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
+    std::string place = out.rfind(head, 0) == 0 ? out.substr(std::strlen(head)) : "";
+    if (place.size() != 11 || place[4] != ':' || place.substr(9) != ".\n") return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 8})
+        if (!std::isdigit(static_cast<unsigned char>(place[i])) &&
+            (place[i] < 'A' || place[i] > 'F'))
+            return false;
+    return true;
 }
 
 struct NumberCase {

@@ -159,9 +159,10 @@ TEST(RealErrors, MessageExitCodeAndPlace) {
         const std::string& out = headless::stdout_text();
         std::uintptr_t place = place_of(out, c.code);
         auto start = reinterpret_cast<std::uintptr_t>(c.fn);
-        // The return address into the failing call site, inside the function above.
+        // The return address into the failing call site, inside the function above
+        // (a few hundred bytes long at most, even when instrumented).
         EXPECT_GT(place, start) << c.name << ": " << out;
-        EXPECT_LT(place, start + 200) << c.name << ": " << out;
+        EXPECT_LT(place, start + 1024) << c.name << ": " << out;
     }
 }
 
