@@ -65,6 +65,8 @@ void convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out);
 // Presents the frame when the picture or the cursor changed since the last
 // present and a display refresh has passed since then (force: regardless of time).
 void present_if_due(bool force = false);
+// Forgets what was presented: the next present_if_due shows the frame.
+void reset_present();
 
 // The program is about to block on the keyboard: a press the mouse driver is
 // holding back no longer needs to be held.

@@ -1,0 +1,210 @@
+// The plotter in its real window under a private X server: how much of a CPU
+// it takes while nobody touches it, and how long a button press takes to show
+// on the screen.
+//
+//   bench_idle [benchmark flags] [path of the plotter]
+//
+// The plotter defaults to the one built beside this program. The screen is
+// 640 x 480, so frame pixels are screen pixels.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string plotter_path;
+pid_t xvfb_pid = -1;
+Display* display = nullptr;
+
+constexpr unsigned long axis = 0xAA5500;  // the vertical axis, column 319
+constexpr unsigned long panel = 0x00AA00; // the menu panel, drawn at the first press
+
+pid_t spawn(const char* path, char* const argv[], int out_fd) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, STDIN_FILENO);
+        dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
+        dup2(null_fd, STDERR_FILENO);
+        execv(path, argv);
+        _exit(127);
+    }
+    return pid;
+}
+
+bool start_x() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    char xvfb[] = "/usr/bin/Xvfb";
+    char displayfd[] = "-displayfd", one[] = "1", screen[] = "-screen", zero[] = "0",
+         size[] = "640x480x24", nolisten[] = "-nolisten", tcp[] = "tcp";
+    char* argv[] = {xvfb, displayfd, one, screen, zero, size, nolisten, tcp, nullptr};
+    xvfb_pid = spawn(xvfb, argv, fds[1]);
+    close(fds[1]);
+    char number[16] = {};
+    ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n <= 0) return false;
+    std::string name = ":" + std::string(number, static_cast<std::size_t>(n));
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    setenv("DISPLAY", name.c_str(), 1);
+    display = XOpenDisplay(name.c_str());
+    return display != nullptr;
+}
+
+void stop_x() {
+    if (display) XCloseDisplay(display);
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+    }
+}
+
+unsigned long pixel(int x, int y) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+}
+
+bool wait_pixel(int x, int y, unsigned long colour, double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (pixel(x, y) == colour) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+struct Plotter {
+    pid_t pid = -1;
+    Plotter() {
+        std::string path = plotter_path;
+        char* argv[] = {path.data(), nullptr};
+        pid = spawn(path.c_str(), argv, -1);
+    }
+    ~Plotter() {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    bool ready() { return wait_pixel(319, 155, axis, 20); }
+    // User plus system CPU time so far, in seconds.
+    double cpu_seconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // Fields after the command name, which ends with the last ')'.
+        std::size_t at = line.rfind(')');
+        if (at == std::string::npos) return 0;
+        std::istringstream rest(line.substr(at + 2));
+        std::string field;
+        unsigned long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stoul(field);
+            if (i == 15) stime = std::stoul(field);
+        }
+        return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    }
+};
+
+void rest_pointer_in_field() {
+    XTestFakeMotionEvent(display, -1, 400, 300, 0);
+    XFlush(display);
+}
+
+// CPU time over wall time of a plotter left alone for 10 s.
+void IdleCpuShare(benchmark::State& state) {
+    for (auto _ : state) {
+        Plotter p;
+        if (!p.ready()) {
+            state.SkipWithError("the plotter did not show its window");
+            return;
+        }
+        rest_pointer_in_field();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        double cpu0 = p.cpu_seconds();
+        auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        double cpu = p.cpu_seconds() - cpu0;
+        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(wall);
+        state.counters["cpu_share_percent"] = 100.0 * cpu / wall;
+    }
+}
+BENCHMARK(IdleCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// From a press injected into a resting plotter to the screen showing the panel
+// it draws. Each iteration is a fresh plotter: the first press is the one that
+// draws the panel.
+void PressToFrame(benchmark::State& state) {
+    double worst = 0;
+    for (auto _ : state) {
+        Plotter p;
+        if (!p.ready()) {
+            state.SkipWithError("the plotter did not show its window");
+            return;
+        }
+        rest_pointer_in_field();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto t0 = Clock::now();
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XFlush(display);
+        bool shown = wait_pixel(185, 50, panel, 5);
+        double latency = std::chrono::duration<double>(Clock::now() - t0).count();
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XFlush(display);
+        if (!shown) {
+            state.SkipWithError("the press never showed");
+            return;
+        }
+        worst = std::max(worst, latency);
+        state.SetIterationTime(latency);
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(PressToFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc > 1) {
+        plotter_path = argv[1];
+    } else {
+        char self[4096] = {};
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string dir(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+        plotter_path = dir.substr(0, dir.rfind('/') + 1) + "plotter";
+    }
+    if (access(plotter_path.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "no plotter at %s\n", plotter_path.c_str());
+        return 1;
+    }
+    if (!start_x()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        stop_x();
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stop_x();
+    return 0;
+}

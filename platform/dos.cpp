@@ -1,0 +1,163 @@
+// The interrupt-vector query and the mouse driver behind interrupt 33h.
+//
+// The program polls the driver's state and never sees events, so a click that
+// comes and goes between two polls would be lost. The driver therefore applies
+// queued input in order, one button change at a time, and keeps each button
+// state for a number of position queries before the next change shows; moves
+// between changes apply as they come. The program's loop spins without pause,
+// so the driver is also where it gets put to sleep: after a run of queries in
+// which nothing came in and nothing was drawn, the next query waits for input
+// or for the next display refresh.
+
+#include "dos.h"
+
+#include <algorithm>
+
+#include "backend.h"
+#include "core.h"
+
+namespace platform {
+namespace {
+
+// Queries that see a button state before the next change may show: enough for
+// one pass of the main loop to find a press both inside an item box and down.
+constexpr int hold_queries = 48;
+// Queries in a row with nothing new after which the driver waits.
+constexpr int idle_queries = 64;
+
+struct Driver {
+    int level = -1; // show/hide counter: the cursor is shown at 0
+    int buttons = 0;
+    int held = hold_queries; // queries that have seen the current button state
+    int quiet = 0;           // queries in a row with nothing new
+    std::uint64_t seen_changes = 0;
+    Cursor seen_cursor;
+};
+
+Driver driver;
+Cursor the_cursor;
+
+int clamp_x(int x) {
+    return std::clamp(x, 0, std::max(screen().width - 1, 0));
+}
+int clamp_y(int y) {
+    return std::clamp(y, 0, std::max(screen().height - 1, 0));
+}
+
+void move_to(int x, int y) {
+    the_cursor.x = clamp_x(x);
+    the_cursor.y = clamp_y(y);
+}
+
+// Applies queued mouse input up to and including the next button change that
+// may show. True when anything was applied or is still waiting.
+bool apply_queue() {
+    bool any = false;
+    MouseEvent e;
+    while (peek_mouse_event(e)) {
+        if (e.kind != MouseEvent::Move) {
+            if (driver.held < hold_queries) return true;
+            int bit = 1 << std::clamp(e.button, 0, 2);
+            driver.buttons =
+                e.kind == MouseEvent::Down ? driver.buttons | bit : driver.buttons & ~bit;
+            driver.held = 0;
+        }
+        pop_mouse_event(e);
+        // Only moves place the cursor: a button event's place is where the
+        // moves before it left the pointer, or stale after a set position.
+        if (e.kind == MouseEvent::Move) move_to(e.x, e.y);
+        any = true;
+    }
+    return any;
+}
+
+bool same(const Cursor& a, const Cursor& b) {
+    return a.visible == b.visible && a.x == b.x && a.y == b.y;
+}
+
+// The program is about to read the state: bring it up to date, present what
+// is due, and rest when the loop has been spinning on nothing.
+void query() {
+    pump_events(0);
+    bool input = apply_queue();
+    if (driver.held < hold_queries) ++driver.held;
+    present_if_due();
+
+    bool drawn = screen().changes != driver.seen_changes || !same(the_cursor, driver.seen_cursor);
+    driver.seen_changes = screen().changes;
+    driver.seen_cursor = the_cursor;
+    if (input || drawn) {
+        driver.quiet = 0;
+        return;
+    }
+    if (++driver.quiet < idle_queries) return;
+    driver.quiet = 0;
+    // Until the next refresh at most; any input ends the wait earlier. The
+    // next query applies it and presents the result.
+    std::uint64_t wait_us = std::max<std::uint64_t>(backend::refresh_us(), 1000);
+    pump_events(static_cast<int>((wait_us + 999) / 1000));
+}
+
+void set_position(std::uint16_t cx, std::uint16_t dx) {
+    // Whatever came in before the call is overruled by it.
+    pump_events(0);
+    // The registers carry signed coordinates.
+    move_to(static_cast<std::int16_t>(cx), static_cast<std::int16_t>(dx));
+    drop_mouse_moves();
+    backend::warp_pointer(the_cursor.x, the_cursor.y);
+}
+
+} // namespace
+
+Cursor& cursor() {
+    return the_cursor;
+}
+
+void note_keyboard_wait() {
+    driver.held = hold_queries;
+}
+
+void reset_mouse_driver() {
+    driver = Driver{};
+    // A driver starts with its cursor hidden in the middle of the screen.
+    the_cursor = Cursor{false, clamp_x(screen().width / 2), clamp_y(screen().height / 2)};
+    driver.seen_cursor = the_cursor;
+    driver.seen_changes = screen().changes;
+    // What was presented showed the old cursor too.
+    reset_present();
+}
+
+} // namespace platform
+
+void getintvec(std::uint8_t vector, std::uint16_t& segment, std::uint16_t& offset) {
+    segment = offset = 0;
+    if (vector != 0x33 || platform::backend::mouse_vector() == platform::MouseVector::Null) return;
+    segment = 0xC800;
+    offset = 0x0010;
+}
+
+void intr(std::uint8_t vector, registers& regs) {
+    using namespace platform;
+    if (vector != 0x33 || backend::mouse_vector() != MouseVector::Driver) return;
+    switch (regs.ax) {
+    case 1:
+        if (driver.level < 0) ++driver.level;
+        the_cursor.visible = driver.level >= 0;
+        break;
+    case 2:
+        --driver.level;
+        the_cursor.visible = driver.level >= 0;
+        break;
+    case 3:
+        query();
+        regs.bx = static_cast<std::uint16_t>(driver.buttons);
+        regs.cx = static_cast<std::uint16_t>(the_cursor.x);
+        regs.dx = static_cast<std::uint16_t>(the_cursor.y);
+        break;
+    case 4:
+        set_position(regs.cx, regs.dx);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,259 @@
+// The interrupt services: vector query, show/hide counter, button holds, set
+// position and idling, driven through interrupt 33h as the program drives them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+
+namespace {
+
+registers call(std::uint16_t ax, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+    registers r;
+    r.ax = ax;
+    r.bx = 0xFFFF;
+    r.cx = cx;
+    r.dx = dx;
+    intr(0x33, r);
+    return r;
+}
+
+registers query() {
+    return call(3);
+}
+
+std::uint16_t reg(int v) {
+    return static_cast<std::uint16_t>(v);
+}
+
+// Button states in the order the queries saw them, with how many queries saw each.
+struct ButtonRun {
+    int buttons;
+    int queries;
+};
+
+std::vector<ButtonRun> watch_buttons(int queries) {
+    std::vector<ButtonRun> runs;
+    for (int i = 0; i < queries; ++i) {
+        int b = query().bx;
+        if (runs.empty() || runs.back().buttons != b)
+            runs.push_back({b, 1});
+        else
+            ++runs.back().queries;
+    }
+    return runs;
+}
+
+class MouseDriver : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless::reset();
+        headless::on_idle([this] { ++waits; });
+    }
+    int waits = 0;
+};
+
+// A whole pass of the main loop asks the driver up to 32 times.
+constexpr int pass_queries = 32;
+
+TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        std::vector<int> states;
+    };
+    const Case cases[] = {
+        {"click", [] { headless::click(100, 100); }, {1, 0}},
+        {"overlapping left and right",
+         [] {
+             headless::press(0);
+             headless::press(1);
+             headless::release(0);
+             headless::release(1);
+         },
+         {1, 3, 2, 0}},
+        {"right click then middle click",
+         [] {
+             headless::click(5, 5, 1);
+             headless::click(5, 5, 2);
+         },
+         {2, 0, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset();
+        headless::on_idle([] {});
+        c.script();
+        std::vector<ButtonRun> runs = watch_buttons(1000);
+        ASSERT_EQ(runs.size(), c.states.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].buttons, c.states[i]) << "state " << i;
+            if (i + 1 < runs.size()) {
+                EXPECT_GE(runs[i].queries, pass_queries) << "state " << i;
+                EXPECT_LE(runs[i].queries, 100) << "state " << i;
+            }
+        }
+    }
+}
+
+TEST_F(MouseDriver, KeyboardWaitEndsTheHold) {
+    headless::click(100, 100);
+    headless::click(100, 100);
+    EXPECT_EQ(query().bx, 1);
+    platform::note_keyboard_wait();
+    EXPECT_EQ(query().bx, 0);
+    // The next press is held as usual.
+    EXPECT_EQ(query().bx, 0);
+    platform::note_keyboard_wait();
+    EXPECT_EQ(query().bx, 1);
+    EXPECT_EQ(query().bx, 1);
+}
+
+TEST_F(MouseDriver, MovesDoNotOvertakeAHeldBackChange) {
+    headless::move(10, 10);
+    headless::press();
+    headless::move(50, 60);
+    headless::release();
+    headless::move(100, 100);
+    registers r = query();
+    int held = 0;
+    for (; r.bx == 1 && held < 1000; ++held, r = query()) {
+        ASSERT_EQ(r.cx, 50);
+        ASSERT_EQ(r.dx, 60);
+    }
+    EXPECT_GE(held, pass_queries);
+    EXPECT_EQ(r.bx, 0);
+    EXPECT_EQ(r.cx, 100);
+    EXPECT_EQ(r.dx, 100);
+}
+
+TEST_F(MouseDriver, EventPositionsClampToTheScreen) {
+    headless::move(-20, 5000);
+    registers r = query();
+    EXPECT_EQ(r.cx, 0);
+    EXPECT_EQ(r.dx, 479);
+}
+
+TEST_F(MouseDriver, SetPositionClampsAndOverrulesQueuedMoves) {
+    struct Case {
+        const char* name;
+        int x, y, want_x, want_y;
+    };
+    const Case cases[] = {
+        {"inside", 25, 73, 25, 73},
+        {"negative", -5, -7, 0, 0},
+        {"beyond the edges", 700, 1000, 639, 479},
+        {"corner", 639, 479, 639, 479},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset();
+        headless::on_idle([] {});
+        headless::move(300, 300);
+        call(4, reg(c.x), reg(c.y));
+        EXPECT_EQ(platform::cursor().x, c.want_x);
+        EXPECT_EQ(platform::cursor().y, c.want_y);
+        registers r = query();
+        EXPECT_EQ(r.cx, c.want_x);
+        EXPECT_EQ(r.dx, c.want_y);
+    }
+}
+
+TEST_F(MouseDriver, SetPositionKeepsAHeldBackRelease) {
+    headless::click(15, 75);
+    EXPECT_EQ(query().bx, 1);
+    headless::move(16, 76);
+    call(4, 25, 73);
+    std::vector<ButtonRun> runs = watch_buttons(200);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].buttons, 1);
+    EXPECT_EQ(runs[1].buttons, 0);
+    registers r = query();
+    EXPECT_EQ(r.cx, 25);
+    EXPECT_EQ(r.dx, 73);
+}
+
+TEST_F(MouseDriver, VectorsAnswerAsTheirHandlers) {
+    struct Case {
+        const char* name;
+        platform::MouseVector vector;
+        bool null_vector;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"no driver", platform::MouseVector::Null, true, false},
+        {"handler that does not answer", platform::MouseVector::Silent, false, false},
+        {"driver", platform::MouseVector::Driver, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset();
+        headless::on_idle([] {});
+        headless::set_mouse_vector(c.vector);
+        std::uint16_t segment = 1, offset = 1;
+        getintvec(0x33, segment, offset);
+        EXPECT_EQ(segment == 0 && offset == 0, c.null_vector);
+        if (c.null_vector) continue;
+        registers r = call(3, 7, 9);
+        EXPECT_EQ(r.bx, c.answers ? 0 : 0xFFFF);
+        EXPECT_EQ(r.cx, c.answers ? 320 : 7);
+        EXPECT_EQ(r.dx, c.answers ? 240 : 9);
+        call(1);
+        EXPECT_EQ(platform::cursor().visible, c.answers);
+    }
+}
+
+TEST_F(MouseDriver, ShowAndHideKeepTheDriverCounter) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> calls;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"at start", {}, false},
+        {"shown", {1}, true},
+        {"show does not count above shown", {1, 1, 2}, false},
+        {"hides nest", {2, 2, 1}, false},
+        {"hides undone by as many shows", {2, 2, 1, 1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset();
+        for (std::uint16_t ax : c.calls) call(ax);
+        EXPECT_EQ(platform::cursor().visible, c.visible);
+    }
+}
+
+TEST_F(MouseDriver, RestsOnlyWhenNothingHappens) {
+    for (int i = 0; i < 640; ++i) query();
+    EXPECT_GE(waits, 5) << "a quiet loop must rest regularly";
+    EXPECT_LE(waits, 20) << "a quiet loop must not rest on every few queries";
+
+    waits = 0;
+    for (int i = 0; i < 640; ++i) {
+        ++platform::screen().changes;
+        query();
+    }
+    EXPECT_EQ(waits, 0) << "no rest while the program draws";
+
+    for (int i = 0; i < 10; ++i) headless::click(100, 100);
+    for (int i = 0; i < 600; ++i) query();
+    EXPECT_EQ(waits, 0) << "no rest while input is held back";
+}
+
+TEST_F(MouseDriver, ARestEndsWithInput) {
+    headless::on_idle([this] {
+        if (waits++ == 0) headless::click(100, 100);
+    });
+    int i = 0;
+    while (query().bx == 0 && i < 1000) ++i;
+    EXPECT_EQ(waits, 1);
+    EXPECT_LE(i, 70);
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// Presentation: a frame goes out only when the picture or the cursor over it changed.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/core.h"
+#include "platform/headless.h"
+
+namespace {
+
+TEST(Present, OnlyChangesReachTheDisplay) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool presents;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a pixel", [] { ++platform::screen().changes; }, true},
+        {"background colour", [] { platform::screen().bkcolor = 1; }, true},
+        {"cursor shown", [] { platform::cursor().visible = true; }, true},
+        {"hidden cursor moved", [] { platform::cursor().x += 5; }, false},
+        {"shown cursor moved",
+         [] {
+             platform::cursor().visible = true;
+             platform::present_if_due(true);
+             platform::cursor().y += 5;
+         },
+         true},
+        {"screen closed",
+         [] {
+             ++platform::screen().changes;
+             platform::screen().open = false;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset();
+        auto& s = platform::screen();
+        s.open = true;
+        s.pixels.assign(static_cast<std::size_t>(s.width * s.height), 0);
+        platform::present_if_due();
+        std::uint64_t before = headless::frames_presented();
+        ASSERT_EQ(before, 1u);
+        c.change();
+        before = headless::frames_presented();
+        platform::present_if_due();
+        EXPECT_EQ(headless::frames_presented() - before, c.presents ? 1u : 0u);
+    }
+}
+
+} // namespace

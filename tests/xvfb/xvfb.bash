@@ -1,0 +1,81 @@
+# Shared by the window tests: a private X server, the plotter in it, screenshots.
+# Sourced; the including script sets `set -euo pipefail` and passes the plotter as $1.
+
+plotter=$1
+work=$(mktemp -d)
+xvfb_pid=""
+plotter_pid=""
+
+cleanup() {
+  [ -n "$plotter_pid" ] && kill "$plotter_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb on a display number it picks itself and exports DISPLAY. The screen
+# is larger than twice the frame, so a window that is not full-screen shows.
+start_x() {
+  Xvfb -displayfd 3 -screen 0 2000x1500x24 -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    if [ -s "$work/display" ]; then
+      export DISPLAY=":$(head -n1 "$work/display")"
+      xdpyinfo >/dev/null 2>&1 && return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$work/xvfb.log" >&2
+  fail "Xvfb did not start"
+}
+
+start_plotter() {
+  "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr" &
+  plotter_pid=$!
+}
+
+# The colour of screen pixel (x, y) as RRGGBB.
+pixel() {
+  import -window root "$work/shot.png" 2>/dev/null || return 1
+  convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | tr -d '#'
+}
+
+# Waits up to ~10 s until screen pixel (x, y) has colour $3.
+wait_pixel() {
+  local got=""
+  for _ in $(seq 50); do
+    got=$(pixel "$1" "$2" || true)
+    [ "$got" = "$3" ] && return 0
+    kill -0 "$plotter_pid" 2>/dev/null || fail "plotter ended early: $(cat "$work/stderr")"
+    sleep 0.2
+  done
+  fail "pixel ($1, $2) is $got, not $3"
+}
+
+# Waits up to ~10 s for the plotter to end; prints its exit code.
+wait_exit() {
+  for _ in $(seq 100); do
+    if ! kill -0 "$plotter_pid" 2>/dev/null; then
+      local code=0
+      wait "$plotter_pid" || code=$?
+      plotter_pid=""
+      echo "$code"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "plotter did not end"
+}
+
+# Where frame pixel (x, y) shows on the 2000 x 1500 screen: scale 3, bars of 40
+# columns left and right and 30 rows above and below; the middle of the 3 x 3 block.
+screen_x() { echo $((40 + 3 * $1 + 1)); }
+screen_y() { echo $((30 + 3 * $1 + 1)); }
