@@ -7,6 +7,7 @@
 #include "graph.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -45,6 +46,7 @@ std::uint8_t fill_colour() {
 }
 
 void put(std::size_t i, std::uint8_t c) {
+    assert(i < scr.pixels.size());
     std::uint8_t& p = scr.pixels[i];
     if (p != c) {
         p = c;
