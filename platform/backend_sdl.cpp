@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "backend.h"
 #include "core.h"
@@ -277,6 +278,9 @@ bool open_display(int width, int height) {
         close_display();
         return false;
     }
+    // Black until the first frame comes.
+    std::vector<std::uint32_t> black(static_cast<std::size_t>(width) * height, 0);
+    SDL_UpdateTexture(texture, nullptr, black.data(), width * 4);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     read_refresh_rate();
