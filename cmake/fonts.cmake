@@ -1,3 +1,27 @@
-# Placeholder until the font generator lands: PLOTTER_FONT_SOURCES lists the
-# generated glyph tables.
-set(PLOTTER_FONT_SOURCES "")
+# Glyph tables, generated at build time from two console fonts of the Debian
+# package console-setup-linux. PLOTTER_FONT_SOURCES lists the generated source.
+set(PLOTTER_FONT_DIR /usr/share/consolefonts CACHE PATH "Directory of the console fonts")
+set(PLOTTER_FONT8 ${PLOTTER_FONT_DIR}/Uni2-VGA8.psf.gz)
+set(PLOTTER_FONT16 ${PLOTTER_FONT_DIR}/FullCyrSlav-VGA16.psf.gz)
+foreach(font ${PLOTTER_FONT8} ${PLOTTER_FONT16})
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR
+      "Console font ${font} is missing: install the Debian package console-setup-linux "
+      "(apt-get install console-setup-linux)")
+  endif()
+endforeach()
+
+find_package(ZLIB REQUIRED)
+add_executable(fontgen tools/fontgen.cpp)
+target_include_directories(fontgen PRIVATE ${CMAKE_SOURCE_DIR}/platform)
+target_link_libraries(fontgen PRIVATE ZLIB::ZLIB)
+
+set(PLOTTER_GLYPHS ${CMAKE_BINARY_DIR}/generated/glyphs.cpp)
+add_custom_command(
+  OUTPUT ${PLOTTER_GLYPHS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND fontgen ${PLOTTER_FONT8} ${PLOTTER_FONT16} ${PLOTTER_GLYPHS}
+  DEPENDS fontgen ${PLOTTER_FONT8} ${PLOTTER_FONT16}
+  COMMENT "Generating glyph tables from the console fonts"
+  VERBATIM)
+set(PLOTTER_FONT_SOURCES ${PLOTTER_GLYPHS})

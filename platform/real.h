@@ -25,7 +25,8 @@ class real {
     friend bool operator<(real a, real b) { return a.value_ < b.value_; }
 
   private:
-    double value_ = 0.0; // always holds a value of the type
+    friend struct real_rep; // builds values already rounded to the type
+    double value_ = 0.0;    // always holds a value of the type
 };
 
 real Sqr(real x);

@@ -1,0 +1,435 @@
+// The console. Input is by lines: a read with nothing buffered takes a whole
+// line, edited as typed, and numbers are then read from that line.
+//
+// On the graphics screen the echo goes into 8 x 16 text cells in one fixed
+// colour, over what is there, and the pixels under each echoed cell are kept so
+// that Backspace and Esc put them back exactly. The text screen does not
+// scroll: at the bottom row a line end or a wrap goes back to its first column.
+
+#include "console.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "backend.h"
+#include "core.h"
+#include "cp866.h"
+#include "real_round.h"
+#include "runerror.h"
+
+namespace {
+
+constexpr int text_cols = 80;
+constexpr int text_rows = 30;
+constexpr int cell_w = 8;
+constexpr int cell_h = 16;
+constexpr std::size_t line_max = 126;
+// White reads well on the green of the panel, where the program reads its numbers.
+constexpr std::uint8_t echo_color = 15;
+
+struct EchoCell {
+    int col = 0, row = 0;
+    std::array<std::uint8_t, cell_w * cell_h> under{};
+};
+
+struct Console {
+    int col = 0, row = 0; // text cursor, from 0
+    std::array<std::uint8_t, line_max> line{};
+    std::size_t len = 0, pos = 0;
+    bool buffered = false;    // a line is held whose end has not been read yet
+    bool input_ended = false; // standard input is at its end
+    bool failed = false;      // a read failed since the last checkio
+    std::array<EchoCell, line_max> echo{};
+    std::size_t echoed = 0;
+};
+
+Console con;
+
+bool graphics() {
+    return platform::screen().open;
+}
+
+// --- The text screen on the graphics screen ---
+
+bool on_screen(int x, int y) {
+    const auto& s = platform::screen();
+    return x >= 0 && y >= 0 && x < s.width && y < s.height &&
+           s.pixels.size() >=
+               static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+}
+
+std::uint8_t& pixel(int x, int y) {
+    auto& s = platform::screen();
+    return s.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                    static_cast<std::size_t>(x)];
+}
+
+void put(int x, int y, std::uint8_t color) {
+    if (!on_screen(x, y)) return;
+    std::uint8_t& p = pixel(x, y);
+    if (p == color) return;
+    p = color;
+    ++platform::screen().changes;
+}
+
+void draw_cell(int col, int row, std::uint8_t ch) {
+    const std::uint8_t* glyph = platform::glyph8x16(ch);
+    for (int y = 0; y < cell_h; ++y)
+        for (int x = 0; x < cell_w; ++x)
+            if (glyph[y] & (0x80u >> x)) put(col * cell_w + x, row * cell_h + y, echo_color);
+}
+
+void save_cell(EchoCell& c) {
+    for (int y = 0; y < cell_h; ++y)
+        for (int x = 0; x < cell_w; ++x) {
+            int px = c.col * cell_w + x, py = c.row * cell_h + y;
+            c.under[static_cast<std::size_t>(y * cell_w + x)] =
+                on_screen(px, py) ? pixel(px, py) : 0;
+        }
+}
+
+void restore_cell(const EchoCell& c) {
+    for (int y = 0; y < cell_h; ++y)
+        for (int x = 0; x < cell_w; ++x)
+            put(c.col * cell_w + x, c.row * cell_h + y,
+                c.under[static_cast<std::size_t>(y * cell_w + x)]);
+}
+
+void next_row() {
+    con.col = 0;
+    if (con.row < text_rows - 1) ++con.row;
+}
+
+void advance() {
+    if (++con.col == text_cols) next_row();
+}
+
+void write_cells(std::string_view s) {
+    for (char c : s) {
+        draw_cell(con.col, con.row, static_cast<std::uint8_t>(c));
+        advance();
+    }
+}
+
+void echo(std::uint8_t ch) {
+    EchoCell& c = con.echo[con.echoed++];
+    c.col = con.col;
+    c.row = con.row;
+    save_cell(c);
+    draw_cell(c.col, c.row, ch);
+    advance();
+}
+
+// Cells are taken back newest first, so a cell echoed twice over (at the
+// bottom row) still ends up as it was before either.
+void unecho() {
+    const EchoCell& c = con.echo[--con.echoed];
+    restore_cell(c);
+    con.col = c.col;
+    con.row = c.row;
+}
+
+// --- The terminal ---
+
+std::string to_utf8(std::string_view cp866_bytes) {
+    std::string out;
+    for (char b : cp866_bytes) {
+        char32_t c = cp866_to_unicode(static_cast<std::uint8_t>(b));
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// One code point from UTF-8 at s[i], advancing i; a malformed sequence gives '?'.
+char32_t next_code_point(const std::string& s, std::size_t& i) {
+    auto b = static_cast<unsigned char>(s[i++]);
+    if (b < 0x80) return b;
+    std::size_t more = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    if (more == 0) return '?';
+    char32_t c = b & (0x3F >> more);
+    for (std::size_t k = 0; k < more; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return '?';
+        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return c;
+}
+
+// --- Keys and lines ---
+
+[[noreturn]] void end_by_break() {
+    if (graphics()) {
+        write_cells("^C");
+        next_row();
+    } else {
+        platform::backend::terminal_write("^C\n");
+    }
+    platform::present_if_due(true);
+    platform::backend::end_program(errBreak);
+}
+
+platform::KeyPress wait_key() {
+    platform::KeyPress k;
+    for (;;) {
+        if (platform::take_break()) end_by_break();
+        if (platform::pop_key(k)) return k;
+        platform::note_keyboard_wait();
+        // Nothing happens on the screen while the keyboard is waited on, so what
+        // was drawn must be shown now.
+        platform::present_if_due(true);
+        platform::pump_events(-1);
+    }
+}
+
+void edit_line() {
+    con.len = 0;
+    con.echoed = 0;
+    for (;;) {
+        platform::KeyPress k = wait_key();
+        switch (k.kind) {
+        case platform::KeyPress::Char:
+            if (con.len < line_max) {
+                con.line[con.len++] = k.byte;
+                echo(k.byte);
+            }
+            break;
+        case platform::KeyPress::Backspace:
+            if (con.len > 0) {
+                --con.len;
+                unecho();
+            }
+            break;
+        case platform::KeyPress::Escape:
+            while (con.len > 0) {
+                --con.len;
+                unecho();
+            }
+            break;
+        case platform::KeyPress::Enter:
+            con.echoed = 0;
+            next_row();
+            return;
+        }
+    }
+}
+
+// The end of standard input counts as an empty line.
+void terminal_line() {
+    if (platform::take_break()) end_by_break();
+    std::string text;
+    if (!platform::backend::terminal_read_line(text)) {
+        con.input_ended = true;
+        text.clear();
+    }
+    con.len = 0;
+    std::size_t i = 0;
+    while (i < text.size() && con.len < line_max) {
+        int b = cp866_from_unicode(next_code_point(text, i));
+        con.line[con.len++] = static_cast<std::uint8_t>(b < 0 ? '?' : b);
+    }
+    next_row();
+}
+
+void read_line() {
+    if (graphics())
+        edit_line();
+    else
+        terminal_line();
+    con.pos = 0;
+    con.buffered = true;
+}
+
+// --- Numbers ---
+
+// An unsigned integer of fixed size, enough for the exact comparisons below.
+class Big {
+  public:
+    explicit Big(std::uint32_t v = 0) { limb_[0] = v; }
+    void mul_add(std::uint32_t m, std::uint32_t a) {
+        std::uint64_t carry = a;
+        for (auto& l : limb_) {
+            std::uint64_t t = std::uint64_t{l} * m + carry;
+            l = static_cast<std::uint32_t>(t);
+            carry = t >> 32;
+        }
+    }
+    void shift_left(int bits) {
+        for (; bits >= 31; bits -= 31) mul_add(std::uint32_t{1} << 31, 0);
+        if (bits > 0) mul_add(std::uint32_t{1} << bits, 0);
+    }
+    void pow10(int n) {
+        for (int i = 0; i < n; ++i) mul_add(10, 0);
+    }
+    friend int compare(const Big& a, const Big& b) {
+        for (std::size_t i = a.limb_.size(); i-- > 0;)
+            if (a.limb_[i] != b.limb_[i]) return a.limb_[i] < b.limb_[i] ? -1 : 1;
+        return 0;
+    }
+
+  private:
+    // 2048 bits: a 126-digit mantissa times the largest scales used stays below 1100.
+    std::array<std::uint32_t, 64> limb_{};
+};
+
+// Sign of digits * 10^e10 - d, exactly; d is positive and within 2^-140 ... 2^140.
+int compare_exact(const char* digits, std::size_t n, int e10, double d) {
+    int e2;
+    double f = std::frexp(d, &e2);
+    auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));
+    e2 -= 53;
+    Big left, right(static_cast<std::uint32_t>(m >> 32));
+    right.mul_add(std::uint32_t{1} << 16, 0);
+    right.mul_add(std::uint32_t{1} << 16, static_cast<std::uint32_t>(m));
+    for (std::size_t i = 0; i < n; ++i)
+        left.mul_add(10, static_cast<std::uint32_t>(digits[i] - '0'));
+    if (e10 > 0) left.pow10(e10);
+    if (e10 < 0) right.pow10(-e10);
+    if (e2 < 0) left.shift_left(-e2);
+    if (e2 > 0) right.shift_left(e2);
+    return compare(left, right);
+}
+
+bool is_digit(std::uint8_t c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number token: optional sign, digits with an optional decimal point (at least
+// one digit), optional exponent of at most 63. False when malformed or too large.
+bool parse_number(const std::uint8_t* t, std::size_t n, double& out) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < n && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    char digits[line_max];
+    std::size_t nd = 0;
+    int fraction = 0;
+    bool any = false;
+    for (; i < n && is_digit(t[i]); ++i) {
+        any = true;
+        if (nd > 0 || t[i] != '0') digits[nd++] = static_cast<char>(t[i]);
+    }
+    if (i < n && t[i] == '.') {
+        for (++i; i < n && is_digit(t[i]); ++i) {
+            any = true;
+            if (nd > 0 || t[i] != '0') digits[nd++] = static_cast<char>(t[i]);
+            ++fraction;
+        }
+    }
+    if (!any) return false;
+    int exponent = 0;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool exp_negative = false;
+        if (i < n && (t[i] == '+' || t[i] == '-')) exp_negative = t[i++] == '-';
+        bool exp_digits = false;
+        for (; i < n && is_digit(t[i]); ++i) {
+            exp_digits = true;
+            if (exponent <= 63)
+                exponent = exponent * 10 + (t[i] - '0'); // stays above 63 once there
+        }
+        if (!exp_digits || exponent > 63) return false;
+        if (exp_negative) exponent = -exponent;
+    }
+    if (i != n) return false;
+
+    int e10 = exponent - fraction;
+    while (nd > 0 && digits[nd - 1] == '0') --nd, ++e10;
+    if (nd == 0) {
+        out = 0.0;
+        return true;
+    }
+    char text[line_max + 16];
+    std::memcpy(text, digits, nd);
+    std::snprintf(text + nd, sizeof text - nd, "e%d", e10);
+    // strtod rounds the exact value correctly to 53 bits; only a result right on
+    // a 40-bit halfway point needs the exact value to know which way to go.
+    double d = std::strtod(text, nullptr);
+    double r;
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    if ((bits & 0x1FFF) == 0x1000 && d >= 0x1p-140 && d <= 0x1p140)
+        r = platform::round40_exact(d, compare_exact(digits, nd, e10, d));
+    else
+        r = platform::round40(d);
+    if (r > platform::real_max) return false;
+    if (r < platform::real_min) r = 0.0;
+    out = negative ? -r : r;
+    return true;
+}
+
+} // namespace
+
+namespace platform {
+void reset_console() {
+    con = Console{};
+}
+} // namespace platform
+
+void gotoxy(int col, int row) {
+    if (con.failed) return;
+    if (col < 1 || col > text_cols || row < 1 || row > text_rows) return;
+    con.col = col - 1;
+    con.row = row - 1;
+}
+
+real readnumber() {
+    if (con.failed) return real(0);
+    // Blanks and line ends before the number; past a line end the next line is read.
+    for (;;) {
+        if (!con.buffered) {
+            if (con.input_ended) {
+                con.failed = true;
+                return real(0);
+            }
+            read_line();
+        }
+        while (con.pos < con.len && con.line[con.pos] <= 0x20) ++con.pos;
+        if (con.pos < con.len) break;
+        con.buffered = false;
+    }
+    std::size_t start = con.pos;
+    while (con.pos < con.len && con.line[con.pos] > 0x20) ++con.pos;
+    double v;
+    if (!parse_number(con.line.data() + start, con.pos - start, v)) {
+        con.failed = true;
+        return real(0);
+    }
+    return real::from_double(v);
+}
+
+void skipline() {
+    if (con.failed) return;
+    if (!con.buffered) read_line();
+    con.buffered = false;
+}
+
+[[gnu::noinline]] void checkio() {
+    if (con.failed) runerror(errMalformedNumber, __builtin_return_address(0));
+}
+
+void writeline(std::string_view s) {
+    if (con.failed) return;
+    if (graphics()) {
+        write_cells(s);
+        next_row();
+    } else {
+        platform::backend::terminal_write(to_utf8(s) + "\n");
+        next_row();
+    }
+}
+
+void halt(int code) {
+    platform::present_if_due(true);
+    platform::backend::end_program(code);
+}

@@ -1,0 +1,62 @@
+// Frame conversion: the indexed screen to 0xRRGGBB through the palette, with
+// the mouse pointer drawn over the result (never into the framebuffer).
+#include <cstddef>
+
+#include "core.h"
+
+namespace {
+
+// The arrow pointer, hot spot at its tip (top-left): 'B' outline, 'W' body.
+constexpr int arrow_width = 11, arrow_height = 19;
+constexpr const char* arrow[arrow_height] = {
+    "B          ", //
+    "BB         ", //
+    "BWB        ", //
+    "BWWB       ", //
+    "BWWWB      ", //
+    "BWWWWB     ", //
+    "BWWWWWB    ", //
+    "BWWWWWWB   ", //
+    "BWWWWWWWB  ", //
+    "BWWWWWWWWB ", //
+    "BWWWWWBBBBB", //
+    "BWWBWWB    ", //
+    "BWB BWWB   ", //
+    "BB  BWWB   ", //
+    "B    BWWB  ", //
+    "     BWWB  ", //
+    "      BWWB ", //
+    "      BWWB ", //
+    "       BB  ", //
+};
+
+void draw_pointer(const platform::Cursor& c, int width, int height, std::uint32_t* out) {
+    for (int r = 0; r < arrow_height; ++r) {
+        const int y = c.y + r;
+        if (y < 0 || y >= height) continue;
+        for (int k = 0; k < arrow_width; ++k) {
+            const int x = c.x + k;
+            if (x < 0 || x >= width) continue;
+            const char p = arrow[r][k];
+            if (p == ' ') continue;
+            out[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                p == 'W' ? 0xFFFFFFu : 0x000000u;
+        }
+    }
+}
+
+} // namespace
+
+void platform::convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out) {
+    std::uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = default_palette[i];
+    colours[0] = default_palette[s.bkcolor & 15];
+    const std::size_t count = std::size_t(s.width) * std::size_t(s.height);
+    if (s.pixels.size() == count) {
+        const std::uint8_t* in = s.pixels.data();
+        for (std::size_t i = 0; i < count; ++i) out[i] = colours[in[i] & 15];
+    } else {
+        for (std::size_t i = 0; i < count; ++i) out[i] = colours[0];
+    }
+    if (c.visible) draw_pointer(c, s.width, s.height, out);
+}

@@ -1,0 +1,506 @@
+// The indexed framebuffer and the drawing operations over it.
+//
+// Coordinates arrive as 64-bit values and may lie anywhere; every primitive
+// clips against the screen before it steps, so the work done is proportional
+// to what lands on the screen. Wide intermediates (128 bits) keep the clipping
+// exact and free of overflow for any input.
+#include "graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "backend.h"
+#include "core.h"
+
+namespace {
+
+__extension__ typedef __int128 i128;
+__extension__ typedef unsigned __int128 u128;
+using u64 = std::uint64_t;
+
+struct State {
+    int next_width = 640, next_height = 480;
+    std::int16_t result = grOk;
+    std::uint8_t color = 15;
+    int fill_pattern = 1;
+    std::uint8_t fill_color = 15;
+    int font = 0, direction = 0, size = 1;
+    coord cp_x = 0, cp_y = 0;
+};
+
+State g;
+platform::Screen scr;
+
+constexpr int solid_fill = 1;
+constexpr int last_pattern = 11;
+
+std::uint8_t colour_number(int c) {
+    return std::uint8_t(unsigned(c) & 15u);
+}
+
+// The colour bar and floodfill paint with: the empty pattern paints background.
+std::uint8_t fill_colour() {
+    return g.fill_pattern == 0 ? 0 : g.fill_color;
+}
+
+void put(std::size_t i, std::uint8_t c) {
+    std::uint8_t& p = scr.pixels[i];
+    if (p != c) {
+        p = c;
+        ++scr.changes;
+    }
+}
+
+std::size_t index_of(i128 x, i128 y) {
+    return std::size_t(y * scr.width + x);
+}
+
+bool on_screen(i128 x, i128 y) {
+    return x >= 0 && y >= 0 && x < scr.width && y < scr.height;
+}
+
+// |b - a| of two 64-bit values, exact.
+u64 distance(coord a, coord b) {
+    return a <= b ? u64(b) - u64(a) : u64(a) - u64(b);
+}
+
+// ---------------------------------------------------------------------------
+// Lines.
+//
+// A line runs along its major axis (the one with the larger extent), one pixel
+// per step. With the end points ordered along that axis, the pixel at step t
+// lies off(t) = floor((db * t + h) / da) minor steps from the first end, where
+// da, db are the extents and h rounds exact halves towards the larger minor
+// coordinate. The pixel set depends on the end points only, never on their
+// order, so A->B and B->A draw the same pixels.
+
+struct Axes {
+    coord major_len, minor_len;
+    std::ptrdiff_t major_stride, minor_stride;
+};
+
+// Smallest t with off(t) >= k, for 1 <= k <= db.
+u128 first_step_reaching(u64 k, u64 da, u64 db, u64 h) {
+    u128 need = u128(k) * da - h;
+    return (need + db - 1) / db;
+}
+
+void run(coord a1, coord b1, coord a2, coord b2, const Axes& ax, std::uint8_t c) {
+    if (a1 > a2) std::swap(a1, a2), std::swap(b1, b2);
+    const u64 da = u64(a2) - u64(a1);
+    const bool up = b2 >= b1;
+    const u64 db = distance(b1, b2);
+    if (da == 0) {
+        // A single point (db <= da here).
+        if (a1 >= 0 && a1 < ax.major_len && b1 >= 0 && b1 < ax.minor_len)
+            put(std::size_t(a1 * ax.major_stride + b1 * ax.minor_stride), c);
+        return;
+    }
+    const u64 h = up ? da / 2 : (da - 1) / 2;
+
+    // Steps whose major coordinate is on the screen.
+    i128 t0 = std::max<i128>(0, -i128(a1));
+    i128 t1 = std::min<i128>(da, i128(ax.major_len) - 1 - a1);
+    if (t0 > t1) return;
+    // Steps whose minor coordinate is on the screen: off(t) in [lo, hi].
+    const i128 lo = up ? -i128(b1) : i128(b1) - (ax.minor_len - 1);
+    const i128 hi = up ? i128(ax.minor_len) - 1 - b1 : i128(b1);
+    if (hi < 0 || lo > i128(db)) return;
+    if (lo > 0) t0 = std::max<i128>(t0, i128(first_step_reaching(u64(lo), da, db, h)));
+    if (hi < i128(db))
+        t1 = std::min<i128>(t1, i128(first_step_reaching(u64(hi) + 1, da, db, h)) - 1);
+    if (t0 > t1) return;
+
+    u64 off = 0, rem = h;
+    if (t0 > 0) {
+        u128 num = u128(db) * u128(t0) + h;
+        off = u64(num / da);
+        rem = u64(num % da);
+    }
+    const i128 a = i128(a1) + t0;
+    const i128 b = up ? i128(b1) + off : i128(b1) - off;
+    std::ptrdiff_t i = std::ptrdiff_t(a) * ax.major_stride + std::ptrdiff_t(b) * ax.minor_stride;
+    const std::ptrdiff_t minor_step = up ? ax.minor_stride : -ax.minor_stride;
+    const u64 carry = da - db;
+    for (i128 n = t1 - t0; n >= 0; --n) {
+        put(std::size_t(i), c);
+        i += ax.major_stride;
+        if (rem >= carry) {
+            rem -= carry;
+            i += minor_step;
+        } else {
+            rem += db;
+        }
+    }
+}
+
+void segment(coord x1, coord y1, coord x2, coord y2, std::uint8_t c) {
+    if (distance(x1, x2) >= distance(y1, y2))
+        run(x1, y1, x2, y2, {scr.width, scr.height, 1, scr.width}, c);
+    else
+        run(y1, x1, y2, x2, {scr.height, scr.width, scr.width, 1}, c);
+}
+
+// ---------------------------------------------------------------------------
+// Circles.
+//
+// Over one octant, column offset a from 0 while a <= f(a), the row offset is
+// f(a) = round(sqrt(r^2 - a^2)): the b with b(b - 1) < r^2 - a^2 <= b(b + 1).
+// The eight mirror images make the circle. Each octant image is walked only
+// over the offsets that land on the screen; the ends of that stretch come
+// from square roots, so a huge circle costs no more than what it shows.
+
+u64 isqrt(u128 n) {
+    if (n == 0) return 0;
+    // Start just above the root, then integer Newton steps down onto it.
+    double d = std::sqrt(double(n));
+    u128 x = u128(d * (1.0 + 0x1p-40)) + 2;
+    const u128 cap = u128(1) << 64;
+    if (x > cap) x = cap;
+    for (;;) {
+        u128 y = (x + n / x) / 2;
+        if (y >= x) break;
+        x = y;
+    }
+    return u64(x);
+}
+
+// Smallest a with a * a >= n.
+u128 ceil_sqrt(u128 n) {
+    u64 s = isqrt(n);
+    return u128(s) * s == n ? u128(s) : u128(s) + 1;
+}
+
+// f for n = r^2 - a^2.
+u64 row_offset(u128 n) {
+    u64 s = isqrt(n);
+    return n > u128(s) * s + s ? s + 1 : s;
+}
+
+struct Arc {
+    coord major_c, minor_c; // centre along the stepping axis and the other
+    int major_sign, minor_sign;
+    Axes ax;
+};
+
+template <class N>
+void walk_arc(u64 a, u64 a_end, u64 b, u128 n_start, std::ptrdiff_t i, std::ptrdiff_t major_step,
+              std::ptrdiff_t minor_step, std::uint8_t c) {
+    N n = N(n_start);
+    for (;;) {
+        put(std::size_t(i), c);
+        if (a == a_end) break;
+        n -= N(2) * a + 1;
+        ++a;
+        i += major_step;
+        while (b > 0 && n <= N(b) * (b - 1)) {
+            --b;
+            i -= minor_step;
+        }
+        if (a > b) break;
+    }
+}
+
+void draw_arc(const Arc& arc, u64 r, u128 r2, std::uint8_t c) {
+    const Axes& ax = arc.ax;
+    // Offsets a that keep the major coordinate on the screen.
+    i128 a_lo = arc.major_sign > 0 ? -i128(arc.major_c) : i128(arc.major_c) - (ax.major_len - 1);
+    i128 a_hi = arc.major_sign > 0 ? i128(ax.major_len) - 1 - arc.major_c : i128(arc.major_c);
+    a_lo = std::max<i128>(a_lo, 0);
+    a_hi = std::min<i128>(a_hi, r);
+    if (a_lo > a_hi) return;
+    // Offsets b that keep the minor coordinate on the screen.
+    i128 b_lo = arc.minor_sign > 0 ? -i128(arc.minor_c) : i128(arc.minor_c) - (ax.minor_len - 1);
+    i128 b_hi = arc.minor_sign > 0 ? i128(ax.minor_len) - 1 - arc.minor_c : i128(arc.minor_c);
+    b_lo = std::max<i128>(b_lo, 0);
+    b_hi = std::min<i128>(b_hi, r);
+    if (b_lo > b_hi) return;
+    // f(a) <= b_hi  <=>  a^2 >= r^2 - b_hi (b_hi + 1)
+    u128 top = u128(b_hi) * u128(b_hi) + u128(b_hi);
+    if (top < r2) a_lo = std::max<i128>(a_lo, i128(ceil_sqrt(r2 - top)));
+    // f(a) >= b_lo  <=>  a^2 < r^2 - b_lo (b_lo - 1)
+    if (b_lo > 0) {
+        u128 bottom = u128(b_lo) * u128(b_lo) - u128(b_lo);
+        a_hi = std::min<i128>(a_hi, i128(ceil_sqrt(r2 - bottom)) - 1);
+    }
+    if (a_lo > a_hi) return;
+
+    const u64 a = u64(a_lo);
+    const u128 n = r2 - u128(a) * a;
+    const u64 b = a == 0 ? r : row_offset(n);
+    if (a > b) return; // the stretch lies past this octant's end
+    const i128 major = arc.major_sign > 0 ? i128(arc.major_c) + a : i128(arc.major_c) - a;
+    const i128 minor = arc.minor_sign > 0 ? i128(arc.minor_c) + b : i128(arc.minor_c) - b;
+    const std::ptrdiff_t i =
+        std::ptrdiff_t(major) * ax.major_stride + std::ptrdiff_t(minor) * ax.minor_stride;
+    const std::ptrdiff_t major_step = arc.major_sign * ax.major_stride;
+    const std::ptrdiff_t minor_step = arc.minor_sign * ax.minor_stride;
+    if (r < (u64(1) << 31))
+        walk_arc<u64>(a, u64(a_hi), b, n, i, major_step, minor_step, c);
+    else
+        walk_arc<u128>(a, u64(a_hi), b, n, i, major_step, minor_step, c);
+}
+
+// ---------------------------------------------------------------------------
+// Flood fill: spans of non-border pixels, each painted once, kept on an
+// explicit stack so that the whole screen can be filled without recursion.
+// Painting can leave a pixel's colour as it was, so a generation stamp tells
+// which pixels this fill has already taken.
+
+struct Span {
+    int y, left, right;
+};
+
+std::vector<std::uint8_t> stamp;
+std::uint8_t generation = 0;
+std::vector<Span> spans;
+
+bool open_to_fill(std::size_t i, int border) {
+    return scr.pixels[i] != border && stamp[i] != generation;
+}
+
+// Paints the span through (x, y) and returns its right end.
+int take_span(int x, int y, int border, std::uint8_t c) {
+    const std::size_t row = std::size_t(y) * std::size_t(scr.width);
+    int left = x, right = x;
+    while (left > 0 && open_to_fill(row + std::size_t(left - 1), border)) --left;
+    while (right < scr.width - 1 && open_to_fill(row + std::size_t(right + 1), border)) ++right;
+    for (int i = left; i <= right; ++i) {
+        stamp[row + std::size_t(i)] = generation;
+        put(row + std::size_t(i), c);
+    }
+    spans.push_back({y, left, right});
+    return right;
+}
+
+// ---------------------------------------------------------------------------
+// Text.
+
+void fill_block(i128 x, i128 y, int w, int h, std::uint8_t c) {
+    const i128 x0 = std::max<i128>(x, 0), x1 = std::min<i128>(x + w, scr.width);
+    const i128 y0 = std::max<i128>(y, 0), y1 = std::min<i128>(y + h, scr.height);
+    for (i128 yy = y0; yy < y1; ++yy)
+        for (i128 xx = x0; xx < x1; ++xx) put(index_of(xx, yy), c);
+}
+
+void draw_glyph(i128 x, i128 y, const std::uint8_t* rows, std::uint8_t c) {
+    const int s = g.size;
+    for (int r = 0; r < 8; ++r) {
+        for (int col = 0; col < 8; ++col) {
+            if (!(rows[r] & (0x80 >> col))) continue;
+            if (g.direction == 0)
+                fill_block(x + col * s, y + r * s, s, s, c);
+            else // turned a quarter left: rows run left to right, columns bottom to top
+                fill_block(x + r * s, y + (7 - col) * s, s, s, c);
+        }
+    }
+}
+
+} // namespace
+
+namespace platform {
+
+const std::uint32_t default_palette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+Screen& screen() {
+    return scr;
+}
+
+void set_screen_size(int width, int height) {
+    g.next_width = width;
+    g.next_height = height;
+}
+
+void reset_graph() {
+    g = State{};
+    scr = Screen{};
+    stamp.clear();
+    generation = 0;
+    spans.clear();
+}
+
+} // namespace platform
+
+void initgraph(std::int16_t& driver, std::int16_t& mode, std::string_view directory) {
+    (void)directory; // the driver is built in
+    constexpr std::int16_t vga = 9, vga_hi = 2;
+    if (driver != 0 && driver != vga) {
+        g.result = grInvalidDriver;
+        return;
+    }
+    if (!scr.open || scr.width != g.next_width || scr.height != g.next_height) {
+        if (!platform::backend::open_display(g.next_width, g.next_height)) {
+            g.result = grNotDetected;
+            return;
+        }
+    }
+    const int next_width = g.next_width, next_height = g.next_height;
+    g = State{};
+    g.next_width = next_width;
+    g.next_height = next_height;
+    scr.width = next_width;
+    scr.height = next_height;
+    scr.pixels.assign(std::size_t(next_width) * std::size_t(next_height), 0);
+    ++scr.changes;
+    scr.bkcolor = 0;
+    scr.open = true;
+    driver = vga;
+    mode = vga_hi;
+}
+
+std::int16_t graphresult() {
+    std::int16_t r = g.result;
+    g.result = grOk;
+    return r;
+}
+
+coord getmaxx() {
+    return scr.width - 1;
+}
+coord getmaxy() {
+    return scr.height - 1;
+}
+
+void setcolor(int color) {
+    g.color = colour_number(color);
+}
+
+void setbkcolor(int color) {
+    if (color < 0 || color > 15) return;
+    if (scr.bkcolor != color) ++scr.changes; // the picture shows differently
+    scr.bkcolor = color;
+}
+
+void setfillstyle(int pattern, int color) {
+    if (pattern < 0 || pattern > last_pattern) {
+        g.result = grError;
+        return;
+    }
+    g.fill_pattern = pattern;
+    g.fill_color = colour_number(color);
+}
+
+void moveto(coord x, coord y) {
+    g.cp_x = x;
+    g.cp_y = y;
+}
+
+void lineto(coord x, coord y) {
+    line(g.cp_x, g.cp_y, x, y);
+    g.cp_x = x;
+    g.cp_y = y;
+}
+
+void line(coord x1, coord y1, coord x2, coord y2) {
+    if (!scr.open) return;
+    segment(x1, y1, x2, y2, g.color);
+}
+
+void rectangle(coord x1, coord y1, coord x2, coord y2) {
+    if (!scr.open) return;
+    segment(x1, y1, x2, y1, g.color);
+    segment(x2, y1, x2, y2, g.color);
+    segment(x2, y2, x1, y2, g.color);
+    segment(x1, y2, x1, y1, g.color);
+}
+
+void bar(coord x1, coord y1, coord x2, coord y2) {
+    if (!scr.open) return;
+    const coord left = std::max<coord>(std::min(x1, x2), 0);
+    const coord right = std::min<coord>(std::max(x1, x2), scr.width - 1);
+    const coord top = std::max<coord>(std::min(y1, y2), 0);
+    const coord bottom = std::min<coord>(std::max(y1, y2), scr.height - 1);
+    const std::uint8_t c = fill_colour();
+    for (coord y = top; y <= bottom; ++y)
+        for (coord x = left; x <= right; ++x) put(index_of(x, y), c);
+}
+
+void floodfill(coord x, coord y, int border) {
+    if (!scr.open || !on_screen(x, y) || scr.pixels[index_of(x, y)] == border) return;
+    const std::size_t count = scr.pixels.size();
+    if (stamp.size() != count) {
+        stamp.assign(count, 0);
+        generation = 0;
+    }
+    if (++generation == 0) {
+        std::fill(stamp.begin(), stamp.end(), 0);
+        generation = 1;
+    }
+    const std::uint8_t c = fill_colour();
+    spans.clear();
+    take_span(int(x), int(y), border, c);
+    while (!spans.empty()) {
+        const Span s = spans.back();
+        spans.pop_back();
+        for (int ny : {s.y - 1, s.y + 1}) {
+            if (ny < 0 || ny >= scr.height) continue;
+            const std::size_t row = std::size_t(ny) * std::size_t(scr.width);
+            for (int i = s.left; i <= s.right; ++i)
+                if (open_to_fill(row + std::size_t(i), border)) i = take_span(i, ny, border, c);
+        }
+    }
+}
+
+void circle(coord x, coord y, std::uint64_t radius) {
+    if (!scr.open) return;
+    const u128 r2 = u128(radius) * radius;
+    const Axes across{scr.width, scr.height, 1, scr.width};
+    const Axes down{scr.height, scr.width, scr.width, 1};
+    for (int sa : {1, -1}) {
+        for (int sb : {1, -1}) {
+            draw_arc({x, y, sa, sb, across}, radius, r2, g.color);
+            draw_arc({y, x, sa, sb, down}, radius, r2, g.color);
+        }
+    }
+}
+
+void settextstyle(int font, int direction, int size) {
+    g.font = font;
+    g.direction = direction == 1 ? 1 : 0;
+    g.size = std::clamp(size, 1, 10);
+}
+
+void outtextxy(coord x, coord y, std::string_view s) {
+    if (!scr.open) return;
+    const i128 cell = 8 * g.size;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        const std::uint8_t* rows = platform::glyph8x8(std::uint8_t(s[k]));
+        if (g.direction == 0) {
+            const i128 cx = i128(x) + i128(k) * cell;
+            if (cx >= scr.width) break;
+            if (cx + cell <= 0 || y >= scr.height || i128(y) + cell <= 0) continue;
+            draw_glyph(cx, y, rows, g.color);
+        } else {
+            const i128 cy = i128(y) - i128(k) * cell;
+            if (cy + cell <= 0) break;
+            if (cy >= scr.height || x >= scr.width || i128(x) + cell <= 0) continue;
+            draw_glyph(x, cy, rows, g.color);
+        }
+    }
+}
+
+void cleardevice() {
+    if (!scr.open) return;
+    for (std::uint8_t& p : scr.pixels) {
+        if (p != 0) {
+            p = 0;
+            ++scr.changes;
+        }
+    }
+    g.cp_x = 0;
+    g.cp_y = 0;
+}
+
+int getpixel(coord x, coord y) {
+    if (!scr.open || !on_screen(x, y)) return 0;
+    return scr.pixels[index_of(x, y)];
+}
+
+void putpixel(coord x, coord y, int color) {
+    if (!scr.open || !on_screen(x, y)) return;
+    put(index_of(x, y), colour_number(color));
+}

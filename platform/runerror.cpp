@@ -1,0 +1,49 @@
+// Run-time errors. The place is reported as an offset into the executable so
+// that it stays the same from run to run whatever address the loader picked.
+
+#include "runerror.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "backend.h"
+#include "core.h"
+
+#if defined(__linux__) && __has_include(<dlfcn.h>) && __has_include(<elf.h>)
+#include <dlfcn.h>
+#include <elf.h>
+#define PLOTTER_HAVE_DLADDR 1
+#endif
+
+namespace {
+
+// The address as the executable's own symbols give it: the offset from the load
+// base for a position-independent image, the address itself for a fixed one.
+std::uintptr_t image_address(const void* place) {
+    auto addr = reinterpret_cast<std::uintptr_t>(place);
+#ifdef PLOTTER_HAVE_DLADDR
+    Dl_info info;
+    if (place == nullptr || dladdr(place, &info) == 0 || info.dli_fbase == nullptr) return 0;
+    auto base = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+    unsigned char ident[EI_NIDENT + 2];
+    std::memcpy(ident, info.dli_fbase, sizeof ident); // e_ident, then e_type
+    std::uint16_t type;
+    std::memcpy(&type, ident + EI_NIDENT, sizeof type);
+    return type == ET_EXEC ? addr : addr - base;
+#else
+    return addr;
+#endif
+}
+
+} // namespace
+
+void runerror(int code, const void* place) {
+    auto offset = static_cast<std::uint32_t>(image_address(place));
+    char text[64];
+    std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\n", code,
+                  static_cast<unsigned>(offset >> 16), static_cast<unsigned>(offset & 0xFFFFu));
+    platform::backend::terminal_write(text);
+    platform::present_if_due(true);
+    platform::backend::end_program(code);
+}

@@ -1,0 +1,463 @@
+// The console: number input, line editing with its echo, the error latch,
+// Ctrl-Break and the standard-input path.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "core.h"
+#include "cp866.h"
+#include "headless.h"
+#include "real.h"
+
+namespace {
+
+using platform::Key;
+
+struct Reads {
+    int code = 0;
+    std::vector<double> values;
+};
+
+// Reads count numbers, discards the rest of the line and checks, as the plotters do.
+Reads read_numbers(int count) {
+    Reads r;
+    r.code = headless::run([&] {
+        for (int i = 0; i < count; ++i) r.values.push_back(readnumber().to_double());
+        skipline();
+        checkio();
+        halt(0);
+    });
+    return r;
+}
+
+bool is_error_message(const std::string& out, int code) {
+    char head[32];
+    std::snprintf(head, sizeof head, "Runtime error %03d at ", code);
+    return out.rfind(head, 0) == 0 && std::regex_match(out.substr(std::string(head).size()),
+                                                       std::regex("[0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
+}
+
+struct NumberCase {
+    const char* name;
+    const char* input;
+    int count;
+    std::vector<double> expected; // empty: malformed
+};
+
+TEST(ConsoleNumbers, ReadAsTheFormatSays) {
+    const double above_tie = 1.0 + 0x1p-39;
+    const NumberCase cases[] = {
+        {"comma as decimal point", "2,5\n", 1, {}},
+        {"comma between two numbers", "2,3\n", 2, {}},
+        {"exponent above 63", "1e64\n", 1, {}},
+        {"negative exponent above 63", "1e-64\n", 1, {}},
+        {"too large for a real", "1e39\n", 1, {}},
+        {"just too large", "1.71e38\n", 1, {}},
+        {"sign alone", "-\n", 1, {}},
+        {"plus alone", "+\n", 1, {}},
+        {"point alone", ".\n", 1, {}},
+        {"exponent without digits before", "e5\n", 1, {}},
+        {"exponent without digits", "1e\n", 1, {}},
+        {"exponent sign without digits", "1e+\n", 1, {}},
+        {"two signs", "--5\n", 1, {}},
+        {"two points", "1.5.2\n", 1, {}},
+        {"letters after digits", "12a\n", 1, {}},
+        {"fractional exponent", "5e5.5\n", 1, {}},
+        {"trailing point", "5.\n", 1, {5.0}},
+        {"leading point", ".5\n", 1, {0.5}},
+        {"signed leading point", "-.5\n", 1, {-0.5}},
+        {"plus sign", "+7\n", 1, {7.0}},
+        {"exponent", "2.5E1\n", 1, {25.0}},
+        {"exponent 63 with leading zeros", "1e-0063\n", 1, {0.0}},
+        {"underflow to zero", "1e-45\n", 1, {0.0}},
+        {"largest magnitude in range", "-1.7e38\n", 1, {-1.7e38}},
+        {"blanks, tabs and empty lines first", "\n \t\n   7\n", 1, {7.0}},
+        {"two on one line", "3 4\n", 2, {3.0, 4.0}},
+        {"two on two lines", "3\n4\n", 2, {3.0, 4.0}},
+        {"third on the line discarded", "3 4 oops\n", 2, {3.0, 4.0}},
+        {"halfway rounds to even", "1.0000000000009094947017729282379150390625\n", 1, {1.0}},
+        {"halfway rounds up to even",
+         "1.0000000000027284841053187847137451171875\n",
+         1,
+         {1.0 + 0x1p-38}},
+        {"just above halfway",
+         "1.00000000000090949470177292823791503906250000000001\n",
+         1,
+         {above_tie}},
+        {"just below halfway", "1.00000000000090949470177292823791503906249999999999\n", 1, {1.0}},
+    };
+    for (const auto& c : cases) {
+        headless::reset();
+        headless::set_stdin(c.input);
+        Reads r = read_numbers(c.count);
+        if (c.expected.empty()) {
+            EXPECT_EQ(r.code, 106) << c.name;
+            EXPECT_TRUE(is_error_message(headless::stdout_text(), 106))
+                << c.name << ": " << headless::stdout_text();
+        } else {
+            EXPECT_EQ(r.code, 0) << c.name << ": " << headless::stdout_text();
+            // A decimal that is no real reads as the real from_double gives it.
+            std::vector<double> expected;
+            for (double v : c.expected) expected.push_back(real::from_double(v).to_double());
+            EXPECT_EQ(r.values, expected) << c.name;
+        }
+    }
+}
+
+TEST(ConsoleNumbers, SkiplineDiscardsTheRestOfTheLineOnly) {
+    headless::reset();
+    headless::set_stdin("1 2 3\n4\n");
+    std::vector<double> got;
+    int code = headless::run([&] {
+        got.push_back(readnumber().to_double());
+        got.push_back(readnumber().to_double());
+        skipline();
+        got.push_back(readnumber().to_double());
+        checkio();
+        halt(0);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(got, (std::vector<double>{1, 2, 4}));
+}
+
+TEST(ConsoleLatch, FailedReadStopsConsoleUntilCheckio) {
+    headless::reset();
+    headless::set_stdin("x\n5\n");
+    double second = -1;
+    int code = headless::run([&] {
+        readnumber();
+        second = readnumber().to_double(); // must not take the 5
+        skipline();
+        writeline("lost");
+        gotoxy(1, 1);
+        checkio();
+        halt(0);
+    });
+    EXPECT_EQ(code, 106);
+    EXPECT_EQ(second, 0.0);
+    EXPECT_TRUE(is_error_message(headless::stdout_text(), 106)) << headless::stdout_text();
+}
+
+TEST(ConsoleTerminal, EndOfInputNeverWaits) {
+    headless::reset(); // standard input empty and closed
+    EXPECT_EQ(headless::run([] {
+                  skipline();
+                  skipline();
+                  checkio();
+                  halt(0);
+              }),
+              0);
+
+    headless::reset();
+    headless::set_stdin("   \n");
+    EXPECT_EQ(headless::run([] {
+                  readnumber();
+                  checkio();
+                  halt(0);
+              }),
+              106);
+
+    headless::reset();
+    headless::set_stdin("8"); // last line without its end
+    Reads r = read_numbers(1);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.values, std::vector<double>{8});
+}
+
+TEST(ConsoleTerminal, WritesUtf8AndKeepsLinesTo126Characters) {
+    headless::reset();
+    headless::set_stdin(std::string(125, ' ') + "78\n");
+    Reads r;
+    r.code = headless::run([&] {
+        writeline(cp866("ошибка инициализации"));
+        r.values.push_back(readnumber().to_double());
+        skipline();
+        checkio();
+        halt(0);
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.values, std::vector<double>{7});
+    EXPECT_EQ(headless::stdout_text(), "ошибка инициализации\n");
+}
+
+TEST(ConsoleTerminal, BreakEchoesOnTheTerminal) {
+    headless::reset();
+    headless::set_stdin("5\n");
+    headless::ctrl_break();
+    platform::pump_events(0);
+    EXPECT_EQ(headless::run([] {
+                  readnumber();
+                  halt(0);
+              }),
+              255);
+    EXPECT_EQ(headless::stdout_text(), "^C\n");
+}
+
+// Input handed over one step at a time while the program waits for a key, the
+// way a user types: the keyboard buffer holds only a few keys. Every step
+// queues some input.
+class Typist {
+  public:
+    Typist& then(std::function<void()> step) {
+        steps_.push_back(std::move(step));
+        return *this;
+    }
+    Typist& type(const std::string& ascii) {
+        for (std::size_t i = 0; i < ascii.size(); i += 8)
+            then([s = ascii.substr(i, 8)] { headless::type(s); });
+        return *this;
+    }
+    Typist& key(Key k, int times = 1) {
+        for (int i = 0; i < times; ++i) then([k] { headless::key(k); });
+        return *this;
+    }
+    Typist& line(const std::string& ascii) { return type(ascii).key(Key::Enter); }
+    void start() {
+        headless::on_idle([this] {
+            if (next_ == steps_.size()) throw headless::ScriptExhausted{};
+            steps_[next_++]();
+        });
+    }
+
+  private:
+    std::vector<std::function<void()>> steps_;
+    std::size_t next_ = 0;
+};
+
+// The graphics screen, open and covered in a pattern so that any pixel the
+// echo fails to restore shows.
+class ConsoleScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless::reset();
+        auto& s = platform::screen();
+        s.width = 640;
+        s.height = 480;
+        s.pixels.resize(640 * 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                s.pixels[static_cast<std::size_t>(y * 640 + x)] =
+                    static_cast<std::uint8_t>((x * 7 + y * 3) % 15); // never 15
+        s.open = true;
+        before = s.pixels;
+    }
+
+    // Pixels of a text cell (from 0) that differ from old.
+    static int changed_in(const std::vector<std::uint8_t>& old, int col, int row) {
+        int n = 0;
+        for (int y = row * 16; y < row * 16 + 16; ++y)
+            for (int x = col * 8; x < col * 8 + 8; ++x)
+                n += platform::screen().pixels[static_cast<std::size_t>(y * 640 + x)] !=
+                     old[static_cast<std::size_t>(y * 640 + x)];
+        return n;
+    }
+    static int changed_total(const std::vector<std::uint8_t>& old) {
+        int n = 0;
+        for (std::size_t i = 0; i < old.size(); ++i) n += platform::screen().pixels[i] != old[i];
+        return n;
+    }
+    // Every changed pixel of the cell took the echo's colour.
+    static bool echo_colour_only(const std::vector<std::uint8_t>& old, int col, int row) {
+        for (int y = row * 16; y < row * 16 + 16; ++y)
+            for (int x = col * 8; x < col * 8 + 8; ++x) {
+                auto i = static_cast<std::size_t>(y * 640 + x);
+                if (platform::screen().pixels[i] != old[i] && platform::screen().pixels[i] != 15)
+                    return false;
+            }
+        return true;
+    }
+
+    // Reads numbers at the text cursor (col, row) until the program ends.
+    int read_at(int col, int row, std::vector<double>& got, int count = 1) {
+        return headless::run([&] {
+            gotoxy(col, row);
+            for (int i = 0; i < count; ++i) got.push_back(readnumber().to_double());
+            checkio();
+            halt(0);
+        });
+    }
+
+    std::vector<std::uint8_t> before;
+    Typist typist;
+};
+
+TEST_F(ConsoleScreen, EditingKeys) {
+    struct EditCase {
+        const char* name;
+        std::function<void(Typist&)> keys;
+        double expected;
+    };
+    const EditCase cases[] = {
+        {"Backspace deletes the last character",
+         [](Typist& t) { t.type("12").key(Key::Backspace).line("3"); }, 13},
+        {"Esc deletes the whole line", [](Typist& t) { t.type("99").key(Key::Escape).line("4"); },
+         4},
+        {"Backspace and Esc on an empty line",
+         [](Typist& t) { t.key(Key::Backspace).key(Key::Escape).line("-6"); }, -6},
+        {"Backspace after Esc",
+         [](Typist& t) { t.type("1").key(Key::Escape).key(Key::Backspace).line("8"); }, 8},
+        {"number on the line after an empty one", [](Typist& t) { t.key(Key::Enter).line(" 2.5"); },
+         2.5},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Typist t;
+        c.keys(t);
+        t.start();
+        std::vector<double> got;
+        EXPECT_EQ(read_at(1, 3, got), 0) << c.name;
+        EXPECT_EQ(got, std::vector<double>{c.expected}) << c.name;
+    }
+}
+
+TEST_F(ConsoleScreen, EchoSitsAtTheCursorAndIsTakenBackExactly) {
+    auto& s = platform::screen();
+    std::vector<std::uint8_t> after_line;
+    typist.type("5")
+        .then([&] {
+            // Column 1, row 3: pixel rows 32 to 47.
+            EXPECT_GT(changed_in(before, 0, 2), 0);
+            EXPECT_TRUE(echo_colour_only(before, 0, 2));
+            EXPECT_EQ(changed_total(before), changed_in(before, 0, 2));
+            headless::key(Key::Backspace);
+        })
+        .then([&] {
+            EXPECT_EQ(changed_total(before), 0);
+            headless::type("78");
+        })
+        .then([&] {
+            EXPECT_GT(changed_in(before, 1, 2), 0);
+            headless::key(Key::Escape);
+        })
+        .then([&] {
+            EXPECT_EQ(changed_total(before), 0);
+            headless::enter_line("1");
+        })
+        .then([&] {
+            // Enter moved to the next row: the second read echoes on pixel rows 48 to 63.
+            after_line = s.pixels;
+            headless::enter_line("2");
+        });
+    typist.start();
+    std::vector<double> got;
+    EXPECT_EQ(read_at(1, 3, got, 2), 0);
+    EXPECT_EQ(got, (std::vector<double>{1, 2}));
+    EXPECT_GT(changed_in(after_line, 0, 3), 0);
+    EXPECT_EQ(changed_total(after_line), changed_in(after_line, 0, 3));
+}
+
+TEST_F(ConsoleScreen, LineStopsAt126Characters) {
+    // 125 zeros, then "78": the 8 is neither taken nor echoed.
+    std::vector<std::uint8_t> full;
+    typist.type(std::string(125, '0') + "78").then([&] {
+        full = platform::screen().pixels;
+        headless::key(Key::Enter);
+    });
+    typist.start();
+    std::vector<double> got;
+    EXPECT_EQ(read_at(1, 3, got), 0);
+    EXPECT_EQ(got, std::vector<double>{7});
+    // Character 126 sits at column 46 of the next row (80 + 46); 127 would be beside it.
+    EXPECT_GT(changed_in(before, 45, 3), 0);
+    EXPECT_EQ(changed_in(before, 46, 3), 0);
+    EXPECT_EQ(full, platform::screen().pixels);
+}
+
+TEST_F(ConsoleScreen, WrapsAtColumn80AndBackspacesAcrossTheWrap) {
+    typist.type("123")
+        .then([&] {
+            EXPECT_GT(changed_in(before, 78, 2), 0);
+            EXPECT_GT(changed_in(before, 79, 2), 0);
+            EXPECT_GT(changed_in(before, 0, 3), 0);
+            headless::key(Key::Backspace);
+        })
+        .then([&] {
+            EXPECT_EQ(changed_in(before, 0, 3), 0);
+            headless::key(Key::Backspace);
+            headless::key(Key::Backspace);
+        })
+        .then([&] {
+            EXPECT_EQ(changed_total(before), 0);
+            headless::enter_line("9");
+        });
+    typist.start();
+    std::vector<double> got;
+    EXPECT_EQ(read_at(79, 3, got), 0);
+    EXPECT_EQ(got, std::vector<double>{9});
+}
+
+TEST_F(ConsoleScreen, BottomRowStaysInPlace) {
+    // 100 characters on the last row: the wrap goes back to its first column,
+    // over the echo already there, and Backspace still restores every pixel.
+    typist.type(std::string(100, '7'))
+        .then([&] {
+            int on_last_row = 0;
+            for (int col = 0; col < 80; ++col) on_last_row += changed_in(before, col, 29);
+            EXPECT_GT(on_last_row, 0);
+            EXPECT_EQ(changed_total(before), on_last_row);
+            headless::key(Key::Backspace);
+        })
+        .key(Key::Backspace, 99)
+        .then([&] {
+            EXPECT_EQ(changed_total(before), 0);
+            headless::enter_line("3");
+            headless::enter_line("4");
+        });
+    typist.start();
+    std::vector<double> got;
+    EXPECT_EQ(read_at(1, 30, got, 2), 0);
+    EXPECT_EQ(got, (std::vector<double>{3, 4}));
+}
+
+TEST_F(ConsoleScreen, BreakEchoesAndEndsWith255) {
+    typist.type("12").then([] {
+        headless::ctrl_break();
+        headless::enter_line("3");
+    });
+    typist.start();
+    std::vector<double> got;
+    EXPECT_EQ(read_at(1, 3, got), 255);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(headless::stdout_text(), "");
+    // "^C" follows the typed "12", in columns 3 and 4.
+    EXPECT_GT(changed_in(before, 2, 2), 0);
+    EXPECT_GT(changed_in(before, 3, 2), 0);
+    EXPECT_TRUE(echo_colour_only(before, 3, 2));
+}
+
+TEST_F(ConsoleScreen, EveryKeyEndsInANumberOrTheError) {
+    // Keys at random, in lines up to and past the limit.
+    const char* const keys[] = {"0", "1", "5", "9", "+", "-", ".",
+                                "e", "E", " ", ",", "x", "ж", "\xE2\x82\xAC"};
+    for (int length : {1, 2, 60, 126, 127, 200}) {
+        for (int seed = 0; seed < 16; ++seed) {
+            SetUp();
+            Typist t;
+            std::uint32_t state = static_cast<std::uint32_t>(length * 977 + seed);
+            for (int i = 0; i < length; ++i) {
+                state = state * 1103515245u + 12345u;
+                unsigned pick = state >> 16;
+                if (pick % 17 == 0)
+                    t.key(Key::Backspace);
+                else if (pick % 41 == 0)
+                    t.key(Key::Escape);
+                else
+                    t.then([k = keys[pick % std::size(keys)]] { headless::type(k); });
+            }
+            t.line("").line("1");
+            t.start();
+            std::vector<double> got;
+            int code = read_at(1, 3, got);
+            EXPECT_TRUE(code == 0 || code == 106) << length << " " << seed;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "app/program.h"
+#include "golden.h"
+#include "mouse/mouse.h"
+#include "mouse_hook.h"
+#include "platform/core.h"
+#include "platform/graph.h"
+#include "platform/headless.h"
+
+namespace {
+
+constexpr int blue = 1, green = 2, magenta = 5, brown = 6;
+
+// A mouse decided query by query: before each position query the test's step
+// sets where the cursor is and whether a button is down.
+struct FakeMouse {
+    int x = 620, y = 20; // outside the panel and the field
+    bool down = false;
+    bool shown = false;
+    long queries = 0;
+    std::function<void(FakeMouse&)> step;
+
+    void install() {
+        mousehook::fake = [this](registers& r) {
+            if (r.ax == 1) shown = true;
+            if (r.ax == 2) shown = false;
+            if (r.ax != 3) return;
+            if (++queries > 200000) throw std::runtime_error("the loop never ended");
+            step(*this);
+            r.bx = down ? 1 : 0;
+            r.cx = static_cast<std::uint16_t>(x);
+            r.dx = static_cast<std::uint16_t>(y);
+        };
+    }
+    void at(int px, int py, bool pressed) {
+        x = px;
+        y = py;
+        down = pressed;
+    }
+};
+
+class MainLoop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        headless::reset();
+        mousehook::reset();
+        mousevisible = false;
+        mouseregs = {};
+        menupage = 0;
+    }
+    void TearDown() override { mousehook::reset(); }
+};
+
+int count(int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += getpixel(x, y) == colour;
+    return n;
+}
+
+// An empty panel: brown outline, inside all one colour.
+bool plainpanel(int colour) {
+    const int outline = 2 * 201 + 2 * 99;
+    return count(0, 0, 200, 100, brown) == outline && count(1, 1, 199, 99, colour) == 199 * 99;
+}
+
+// The panel as the stored picture of that page shows it.
+bool showspage(int page) {
+    const Picture p = load_golden(page == 1 ? "page1" : "page2");
+    if (p.pixels.empty()) return false;
+    for (int y = 0; y <= 100; ++y)
+        for (int x = 0; x <= 200; ++x)
+            if (getpixel(x, y) != p.at(x, y)) return false;
+    return true;
+}
+
+TEST_F(MainLoop, ForwardBoxRunsTheReadoutSwitchesAndRepaintsInOnePass) {
+    FakeMouse mouse;
+    // Held on the forward box; the moment the page has switched the cursor is on
+    // the close box, so the pass that switched is also the last.
+    mouse.step = [](FakeMouse& m) {
+        if (menupage == 1)
+            m.at(195, 95, true);
+        else
+            m.at(195, 5, true);
+    };
+    mouse.install();
+    EXPECT_EQ(headless::run(plotter_main), 0);
+    EXPECT_TRUE(showspage(2));
+    EXPECT_GT(count(0, 110, 78, 120, brown), 0) << "no readout under the panel";
+}
+
+TEST_F(MainLoop, PageSwitchLeavesThePanelBlankUntilTheNextPress) {
+    FakeMouse mouse;
+    long switched = 0;
+    bool blank = false, hidden = false;
+    mouse.step = [&](FakeMouse& m) {
+        if (menupage == 1) return m.at(195, 95, true);
+        if (switched == 0) switched = m.queries;
+        const long since = m.queries - switched;
+        if (since < 500) return m.at(620, 20, false); // released: many passes, nothing held
+        if (since == 500) {
+            blank = plainpanel(green);
+            hidden = !m.shown;
+        }
+        if (since < 1000) return m.at(620, 20, true); // pressed again outside everything
+        m.at(195, 5, true);                           // close
+    };
+    mouse.install();
+    EXPECT_EQ(headless::run(plotter_main), 0);
+    EXPECT_TRUE(blank);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(showspage(2));
+    EXPECT_TRUE(mouse.shown);
+}
+
+TEST_F(MainLoop, CloseBoxRepaintsThePanelAndEndsWithZero) {
+    headless::click(195, 5);
+    EXPECT_EQ(headless::run(plotter_main), 0);
+    EXPECT_TRUE(showspage(1));
+    EXPECT_TRUE(platform::cursor().visible);
+    EXPECT_EQ(headless::stdout_text(), "");
+}
+
+TEST_F(MainLoop, WithoutAMouseTheNoticeWaitsForEnter) {
+    headless::set_mouse_vector(platform::MouseVector::Null);
+    EXPECT_THROW(headless::run(plotter_main), headless::ScriptExhausted);
+    expect_golden("nomouse");
+    EXPECT_EQ(getpixel(201, 101), green);
+    EXPECT_GT(count(130, 160, 500, 175, magenta), 0);
+    EXPECT_EQ(getpixel(319, 420), 0) << "the field is drawn only with a mouse";
+    EXPECT_TRUE(mousehook::functions.empty());
+
+    SetUp();
+    headless::set_mouse_vector(platform::MouseVector::Null);
+    headless::enter_line("что-нибудь");
+    EXPECT_EQ(headless::run(plotter_main), 0);
+    EXPECT_EQ(headless::stdout_text(), "");
+}
+
+TEST_F(MainLoop, WithoutADisplayTheMessageWaitsForALine) {
+    struct Case {
+        const char* name;
+        const char* input;
+    };
+    const Case cases[] = {
+        {"a line typed", "какой-то текст\n"},
+        {"standard input closed", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        headless::set_display(false);
+        headless::set_stdin(c.input);
+        EXPECT_EQ(headless::run(plotter_main), 0);
+        EXPECT_EQ(headless::stdout_text(), "ошибка инициализации\n");
+        EXPECT_TRUE(mousehook::functions.empty());
+    }
+}
+
+} // namespace

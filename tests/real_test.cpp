@@ -1,0 +1,168 @@
+// The real type: rounding to 40 bits, range, Round, and the run-time errors
+// with the place they report.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "console.h"
+#include "headless.h"
+#include "real.h"
+
+namespace {
+
+real R(double v) {
+    return real::from_double(v);
+}
+
+TEST(Real, RoundsEveryResultTo40Bits) {
+    struct Case {
+        const char* name;
+        real got;
+        double expected;
+    };
+    const double ulp1 = 0x1p-39; // spacing of reals just above 1
+    const Case cases[] = {
+        {"value halfway rounds to even", R(1 + ulp1 / 2), 1.0},
+        {"value halfway rounds up to even", R(1 + 3 * ulp1 / 2), 1 + 2 * ulp1},
+        {"value above halfway", R(1 + ulp1 / 2 + 0x1p-52), 1 + ulp1},
+        {"value rounds up to the next power of two", R(2 - ulp1 / 4), 2.0},
+        {"sum halfway", real(1) + R(ulp1 / 2), 1.0},
+        // Exactly 1 + 2^-40 + 2^-60: a double holds it as the halfway 1 + 2^-40.
+        {"sum just above halfway", real(1) + R(ulp1 / 2 + 0x1p-60), 1 + ulp1},
+        {"difference just above halfway", real(1) - R(-ulp1 / 2 - 0x1p-60), 1 + ulp1},
+        // (1 + 2^-20)(1 - 2^-20 + 2^-39) = 1 + 2^-40 + 2^-59, a halfway point in double.
+        {"product just above halfway", R(1 + 0x1p-20) * R(1 - 0x1p-20 + 0x1p-39), 1 + ulp1},
+        {"Sqr", Sqr(R(1 + 0x1p-20)), 1 + 0x1p-19}, // + 2^-40 ties to even
+        {"quotient", real(1) / real(3), 0x1.5555555556p-2},
+        {"quotient of whole numbers", real(-7) / real(2), -3.5},
+        {"square root", Sqrt(real(2)), 0x1.6a09e667f4p0},
+        {"square root of 0", Sqrt(real(0)), 0.0},
+        {"square root exact", Sqrt(R(6.25)), 2.5},
+        {"Sin", Sin(real(0)), 0.0},
+        {"Cos", Cos(real(0)), 1.0},
+        {"Sin of a right angle", Sin(R(1.5707963267948966)), 1.0},
+        {"Abs", Abs(real(-3)), 3.0},
+        {"negation", -R(2.5), -2.5},
+        {"smallest integer", real(INT32_MIN), -2147483648.0},
+        {"largest real", R(0x1.fffffffffep126), 0x1.fffffffffep126},
+        {"smallest real", R(0x1p-128), 0x1p-128},
+        {"below the smallest real", R(0x1p-129), 0.0},
+        {"rounding up to the smallest real", R(0x1p-128 - 0x1p-175), 0x1p-128},
+        {"product underflows to zero", R(0x1p-100) * R(-0x1p-40), 0.0},
+        {"quotient underflows to zero", R(0x1p-100) / R(0x1p40), 0.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got.to_double(), c.expected) << c.name;
+    EXPECT_FALSE(std::signbit((R(0x1p-100) * R(-0x1p-40)).to_double())) << "no negative zero";
+}
+
+TEST(Real, RoundIsNearestWithHalvesAwayFromZero) {
+    struct Case {
+        double v;
+        std::int32_t expected;
+    };
+    const Case cases[] = {{2.5, 3},
+                          {-2.5, -3},
+                          {0.49999, 0},
+                          {-0.5, -1},
+                          {1.5, 2},
+                          {2147483647.25, 2147483647},
+                          {-2147483648.25, INT32_MIN}};
+    for (const auto& c : cases) EXPECT_EQ(Round(R(c.v)), c.expected) << c.v;
+}
+
+// Failing call sites, each its own function so the reported place can be
+// checked against it; the store after each call keeps it from being a jump.
+volatile double sink;
+[[gnu::noinline]] void divide_by_zero() {
+    sink = (real(1) / real(0)).to_double();
+}
+[[gnu::noinline]] void product_too_large() {
+    sink = (R(1e38) * real(2)).to_double();
+}
+[[gnu::noinline]] void sum_too_large() {
+    sink = (R(1.7e38) + R(1.7e38)).to_double();
+}
+[[gnu::noinline]] void difference_too_large() {
+    sink = (R(-1.7e38) - R(1e38)).to_double();
+}
+[[gnu::noinline]] void quotient_too_large() {
+    sink = (R(1e30) / R(1e-30)).to_double();
+}
+[[gnu::noinline]] void square_too_large() {
+    sink = Sqr(R(2e19)).to_double();
+}
+[[gnu::noinline]] void conversion_too_large() {
+    sink = R(1e39).to_double();
+}
+[[gnu::noinline]] void halfway_past_the_largest() {
+    sink = R(0x1.ffffffffffp126).to_double(); // rounds up to 2^127
+}
+[[gnu::noinline]] void root_of_negative() {
+    sink = Sqrt(R(-1e-30)).to_double();
+}
+[[gnu::noinline]] void round_too_large() {
+    sink = Round(R(2147483647.5));
+}
+[[gnu::noinline]] void round_too_small() {
+    sink = Round(R(-2147483648.5));
+}
+[[gnu::noinline]] void malformed_number() {
+    readnumber();
+    checkio();
+    sink = 0;
+}
+
+// The reported place as an address in this process.
+std::uintptr_t place_of(const std::string& out, int code) {
+    unsigned high = 0, low = 0;
+    int shown = 0;
+    char dot = 0, end = 0;
+    if (std::sscanf(out.c_str(), "Runtime error %3d at %4X:%4X%c%c", &shown, &high, &low, &dot,
+                    &end) != 5 ||
+        shown != code || dot != '.' || end != '\n')
+        return 0;
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&divide_by_zero), &info) == 0) return 0;
+    return reinterpret_cast<std::uintptr_t>(info.dli_fbase) + (high << 16 | low);
+}
+
+TEST(RealErrors, MessageExitCodeAndPlace) {
+    struct Case {
+        const char* name;
+        void (*fn)();
+        int code;
+    };
+    const Case cases[] = {
+        {"division by zero", divide_by_zero, 200},
+        {"product too large", product_too_large, 205},
+        {"sum too large", sum_too_large, 205},
+        {"difference too large", difference_too_large, 205},
+        {"quotient too large", quotient_too_large, 205},
+        {"Sqr too large", square_too_large, 205},
+        {"conversion too large", conversion_too_large, 205},
+        {"halfway past the largest", halfway_past_the_largest, 205},
+        {"Sqrt of a negative number", root_of_negative, 207},
+        {"Round above 32 bits", round_too_large, 207},
+        {"Round below 32 bits", round_too_small, 207},
+        {"malformed number", malformed_number, 106},
+    };
+    for (const auto& c : cases) {
+        headless::reset();
+        headless::set_stdin("1.2.3\n");
+        EXPECT_EQ(headless::run(c.fn), c.code) << c.name;
+        const std::string& out = headless::stdout_text();
+        std::uintptr_t place = place_of(out, c.code);
+        auto start = reinterpret_cast<std::uintptr_t>(c.fn);
+        // The return address into the failing call site, inside the function above.
+        EXPECT_GT(place, start) << c.name << ": " << out;
+        EXPECT_LT(place, start + 200) << c.name << ": " << out;
+    }
+}
+
+} // namespace
