@@ -89,7 +89,7 @@ bool wait_pixel(int x, int y, unsigned long colour, double seconds) {
     auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
         if (pixel(x, y) == colour) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
 }

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "backend.h"
 #include "core.h"
@@ -277,6 +278,9 @@ bool open_display(int width, int height) {
         close_display();
         return false;
     }
+    // Black until the first frame comes.
+    std::vector<std::uint32_t> black(static_cast<std::size_t>(width) * height, 0);
+    SDL_UpdateTexture(texture, nullptr, black.data(), width * 4);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     read_refresh_rate();
@@ -291,7 +295,12 @@ void present(const std::uint32_t* rgb, int width, int height) {
 }
 
 bool next_event(Event& e, int timeout_ms) {
-    auto start = std::chrono::steady_clock::now();
+    // The program polls in a tight loop; asking the display server on every
+    // poll would keep a core busy for nothing. A poll that found nothing is
+    // good for a quarter of a millisecond.
+    static std::uint64_t found_nothing_at = 0;
+    const std::uint64_t start = now_us();
+    if (timeout_ms == 0 && pending_count == 0 && start - found_nothing_at < 250) return false;
     while (!pop(e)) {
         if (!window) return false;
         SDL_Event ev;
@@ -299,13 +308,13 @@ bool next_event(Event& e, int timeout_ms) {
         if (timeout_ms < 0) {
             got = SDL_WaitEvent(&ev);
         } else {
-            auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - start)
-                             .count();
-            int left = timeout_ms - static_cast<int>(spent);
+            int left = timeout_ms - static_cast<int>((now_us() - start) / 1000);
             got = left > 0 ? SDL_WaitEventTimeout(&ev, left) : SDL_PollEvent(&ev);
         }
-        if (!got) return false;
+        if (!got) {
+            found_nothing_at = now_us();
+            return false;
+        }
         translate(ev);
     }
     return true;

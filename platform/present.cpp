@@ -1,5 +1,11 @@
 // Presentation: the framebuffer reaches the display at most once per refresh,
 // and only when the picture or the cursor over it changed.
+//
+// A change is shown once the program has finished the drawing it belongs to,
+// seen as a run of calls that find nothing new, or a quarter of a refresh after
+// it began at the latest (a program that redraws on every pass never rests).
+// Showing a half-done step at once (the cursor just hidden for a repaint) would
+// use up the refresh and hold the finished picture back by a whole one.
 
 #include <vector>
 
@@ -9,43 +15,83 @@
 namespace platform {
 namespace {
 
-struct Shown {
-    bool valid = false;
+// Calls in a row without a change after which a drawing counts as done: about
+// one pass of the program's loop.
+constexpr int settle_calls = 16;
+
+struct Look {
     std::uint64_t changes = 0;
     int bkcolor = 0;
     int width = 0, height = 0;
     Cursor cursor;
+};
+
+Look look_now() {
+    const Screen& s = screen();
+    return Look{s.changes, s.bkcolor, s.width, s.height, cursor()};
+}
+
+bool same(const Look& a, const Look& b) {
+    if (a.changes != b.changes || a.bkcolor != b.bkcolor || a.width != b.width ||
+        a.height != b.height || a.cursor.visible != b.cursor.visible)
+        return false;
+    // A hidden cursor may move without changing the picture.
+    return !a.cursor.visible || (a.cursor.x == b.cursor.x && a.cursor.y == b.cursor.y);
+}
+
+struct Shown {
+    bool valid = false;
+    Look look;
     std::uint64_t at_us = 0;
 };
 
-Shown shown;
-std::vector<std::uint32_t> frame;
+// A change not yet shown: since when, and whether it is still going on.
+struct Pending {
+    bool active = false;
+    Look last;
+    int quiet = 0;
+    std::uint64_t since_us = 0;
+};
 
-bool unchanged(const Screen& s, const Cursor& c) {
-    if (!shown.valid || s.changes != shown.changes || s.bkcolor != shown.bkcolor ||
-        s.width != shown.width || s.height != shown.height || c.visible != shown.cursor.visible)
-        return false;
-    // A hidden cursor may move without changing the picture.
-    return !c.visible || (c.x == shown.cursor.x && c.y == shown.cursor.y);
-}
+Shown shown;
+Pending pending;
+std::vector<std::uint32_t> frame;
 
 } // namespace
 
 void present_if_due(bool force) {
     const Screen& s = screen();
-    const Cursor& c = cursor();
-    if (!s.open || s.pixels.empty() || unchanged(s, c)) return;
-    std::uint64_t now = backend::now_us();
-    if (!force && shown.valid && now - shown.at_us < backend::refresh_us()) return;
+    if (!s.open || s.pixels.empty()) return;
+    const Look look = look_now();
+    if (shown.valid && same(look, shown.look)) {
+        pending.active = false;
+        return;
+    }
+    const std::uint64_t now = backend::now_us();
+    if (!pending.active) {
+        pending = Pending{true, look, 0, now};
+    } else if (same(look, pending.last)) {
+        ++pending.quiet;
+    } else {
+        pending.last = look;
+        pending.quiet = 0;
+    }
+    if (!force) {
+        const std::uint64_t refresh = backend::refresh_us();
+        if (shown.valid && now - shown.at_us < refresh) return;
+        if (pending.quiet < settle_calls && now - pending.since_us < refresh / 4) return;
+    }
 
     frame.resize(s.pixels.size());
-    convert_frame(s, c, frame.data());
+    convert_frame(s, look.cursor, frame.data());
     backend::present(frame.data(), s.width, s.height);
-    shown = Shown{true, s.changes, s.bkcolor, s.width, s.height, c, now};
+    shown = Shown{true, look, now};
+    pending.active = false;
 }
 
 void reset_present() {
     shown = Shown{};
+    pending = Pending{};
 }
 
 } // namespace platform
