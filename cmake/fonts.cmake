@@ -1,7 +1,9 @@
-# Glyph tables, generated at build time from two console fonts of the Debian
+# Glyph tables, generated at build time from console fonts of the Debian
 # package console-setup-linux. PLOTTER_FONT_SOURCES lists the generated source.
+# The 8 x 8 font with the true Cyrillic letters comes first; the second one
+# fills in the pictures of the control bytes that the first lacks.
 set(PLOTTER_FONT_DIR /usr/share/consolefonts CACHE PATH "Directory of the console fonts")
-set(PLOTTER_FONT8 ${PLOTTER_FONT_DIR}/Uni2-VGA8.psf.gz)
+set(PLOTTER_FONT8 ${PLOTTER_FONT_DIR}/FullCyrSlav-VGA8.psf.gz ${PLOTTER_FONT_DIR}/Uni2-VGA8.psf.gz)
 set(PLOTTER_FONT16 ${PLOTTER_FONT_DIR}/FullCyrSlav-VGA16.psf.gz)
 foreach(font ${PLOTTER_FONT8} ${PLOTTER_FONT16})
   if(NOT EXISTS ${font})
@@ -20,7 +22,7 @@ set(PLOTTER_GLYPHS ${CMAKE_BINARY_DIR}/generated/glyphs.cpp)
 add_custom_command(
   OUTPUT ${PLOTTER_GLYPHS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND fontgen ${PLOTTER_FONT8} ${PLOTTER_FONT16} ${PLOTTER_GLYPHS}
+  COMMAND fontgen ${PLOTTER_GLYPHS} ${PLOTTER_FONT16} ${PLOTTER_FONT8}
   DEPENDS fontgen ${PLOTTER_FONT8} ${PLOTTER_FONT16}
   COMMENT "Generating glyph tables from the console fonts"
   VERBATIM)

@@ -1,7 +1,9 @@
 // Headless backend: no window, no terminal. Input comes from a script the test
 // queues; standard output is captured; the end of the program is thrown as
 // headless::ProgramEnd. Limits: no real clock for refreshes (every present is
-// due at once), no pointer to warp, one program run at a time per process.
+// due at once), no pointer to warp, one program run at a time per process, and
+// keys and the window's close reach the program only when it waits, one per
+// wait.
 
 #include "headless.h"
 
@@ -70,9 +72,18 @@ void present(const std::uint32_t* rgb, int width, int height) {
                         rgb + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 }
 
+bool is_mouse(EventKind k) {
+    return k == EventKind::MouseMove || k == EventKind::ButtonDown || k == EventKind::ButtonUp;
+}
+
 bool next_event(Event& e, int timeout_ms) {
     auto& s = state();
-    if (s.script.empty() && timeout_ms != 0) {
+    // Mouse events flow whenever the program looks. Anything else is handed
+    // over one per wait, as a person types while the program waits: whatever
+    // came before has been taken in by then, and no key overflows the buffer.
+    if (timeout_ms == 0) {
+        if (s.script.empty() || !is_mouse(s.script.front().kind)) return false;
+    } else if (s.script.empty()) {
         if (s.idle_hook)
             s.idle_hook();
         else

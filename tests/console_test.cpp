@@ -198,7 +198,7 @@ TEST(ConsoleTerminal, BreakEchoesOnTheTerminal) {
     headless::reset();
     headless::set_stdin("5\n");
     headless::ctrl_break();
-    platform::pump_events(0);
+    platform::pump_events(1); // a wait: that is when the break is taken in
     EXPECT_EQ(headless::run([] {
                   readnumber();
                   halt(0);
