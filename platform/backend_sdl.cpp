@@ -25,6 +25,19 @@
 #include "backend.h"
 #include "core.h"
 
+// Leak checking in sanitized builds: the desktop libraries under SDL keep a few
+// allocations for the life of the process on purpose (D-Bus connection caches,
+// X11 and GL driver state) and free them never; the program's own are checked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libX11.so\n"
+           "leak:libGLX\n"
+           "leak:libGL.so\n"
+           "leak:libEGL\n"
+           "leak:dri.so\n"
+           "leak:libLLVM\n";
+}
+
 namespace platform::backend {
 namespace {
 

@@ -16,7 +16,8 @@
 
 namespace {
 
-real R(double v) {
+// Inlined even unoptimised, so a failing conversion reports the test's own call site.
+[[gnu::always_inline]] inline real R(double v) {
     return real::from_double(v);
 }
 
