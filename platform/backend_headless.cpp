@@ -1,9 +1,9 @@
 // Headless backend: no window, no terminal. Input comes from a script the test
 // queues; standard output is captured; the end of the program is thrown as
-// headless::ProgramEnd. Limits: no real clock for refreshes (every present is
-// due at once), no pointer to warp, one program run at a time per process, and
-// keys and the window's close reach the program only when it waits, one per
-// wait.
+// headless::ProgramEnd. Limits: no refresh interval unless one is set (every
+// present is due at once), no pointer to warp, one program run at a time per
+// process, and keys and the window's close reach the program only when it
+// waits, one per wait.
 
 #include "headless.h"
 
@@ -21,6 +21,7 @@ namespace {
 struct State {
     bool display = true;
     platform::MouseVector vector = platform::MouseVector::Driver;
+    std::uint64_t refresh_us = 0;
     std::deque<platform::Event> script;
     std::function<void()> idle_hook;
     std::deque<std::string> stdin_lines;
@@ -111,7 +112,7 @@ std::uint64_t now_us() {
 }
 
 std::uint64_t refresh_us() {
-    return 0;
+    return state().refresh_us;
 }
 
 void terminal_write(std::string_view utf8) {
@@ -148,6 +149,9 @@ void set_screen_size(int width, int height) {
 }
 void set_mouse_vector(platform::MouseVector v) {
     state().vector = v;
+}
+void set_refresh_us(std::uint64_t us) {
+    state().refresh_us = us;
 }
 
 void move(int x, int y) {

@@ -26,6 +26,9 @@ void reset();
 void set_display(bool present);
 void set_screen_size(int width, int height);
 void set_mouse_vector(platform::MouseVector v);
+// The display's refresh interval; 0 (the default) makes every present due at
+// once. Long runs set a real one, so that they present as a window would.
+void set_refresh_us(std::uint64_t us);
 
 // Script: input events in the order the program will receive them.
 void move(int x, int y);
