@@ -184,7 +184,8 @@ bool value_matches(const std::string& t, double got) {
     return std::fabs(got - d) <= ulp / 2;
 }
 
-void check_colours() {
+// Walks the whole screen: left out of the coverage that guides the fuzzer.
+__attribute__((no_sanitize("coverage"))) void check_colours() {
     for (std::uint8_t p : platform::screen().pixels)
         if (p > 15) fail("a pixel holds a colour above 15");
 }

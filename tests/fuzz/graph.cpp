@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The checks walk whole screens: left out of the coverage that guides the fuzzer,
+// they cost a fraction and tell it nothing about the code under test.
+#define UNGUIDED __attribute__((no_sanitize("coverage")))
 
 // Far beyond what any call over at most 640 x 480 pixels needs, even
 // instrumented on a busy machine, and far below a walk along 64-bit coordinates.
@@ -77,17 +82,17 @@ std::vector<std::uint8_t>& pixels() {
     return platform::screen().pixels;
 }
 
-void check_colours() {
+UNGUIDED void check_colours() {
     for (std::uint8_t p : pixels())
         if (p > 15) fail("a pixel holds a colour above 15");
 }
 
 // The area a flood fill from (x, y) must paint: 4-connected, up to the border colour.
-std::vector<bool> flood_area(int x, int y, int border) {
+UNGUIDED std::vector<std::uint8_t> flood_area(int x, int y, int border) {
     const auto& s = platform::screen();
-    std::vector<bool> in_area(pixels().size(), false);
+    std::vector<std::uint8_t> in_area(pixels().size(), 0);
     std::vector<std::size_t> todo{std::size_t(y) * std::size_t(s.width) + std::size_t(x)};
-    in_area[todo[0]] = true;
+    in_area[todo[0]] = 1;
     while (!todo.empty()) {
         const std::size_t i = todo.back();
         todo.pop_back();
@@ -97,7 +102,7 @@ std::vector<bool> flood_area(int x, int y, int border) {
             if (nx[k] < 0 || ny[k] < 0 || nx[k] >= s.width || ny[k] >= s.height) continue;
             const std::size_t j = std::size_t(ny[k]) * std::size_t(s.width) + std::size_t(nx[k]);
             if (!in_area[j] && pixels()[j] != border) {
-                in_area[j] = true;
+                in_area[j] = 1;
                 todo.push_back(j);
             }
         }
@@ -105,41 +110,57 @@ std::vector<bool> flood_area(int x, int y, int border) {
     return in_area;
 }
 
-void checked_floodfill(coord x, coord y, int border, int fill) {
-    const auto& s = platform::screen();
-    const bool starts = x >= 0 && y >= 0 && x < s.width && y < s.height &&
-                        getpixel(x, y) != border;
-    const std::vector<std::uint8_t> before = pixels();
-    std::vector<bool> area;
-    if (starts) area = flood_area(int(x), int(y), border);
-    floodfill(x, y, border);
+UNGUIDED void compare_fill(const std::vector<std::uint8_t>& before,
+                           const std::vector<std::uint8_t>& area, int fill) {
+    const std::vector<std::uint8_t>& after = pixels();
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const bool painted = starts && area[i];
-        if (painted ? pixels()[i] != fill : pixels()[i] != before[i])
+        const bool painted = !area.empty() && area[i];
+        if (painted ? after[i] != fill : after[i] != before[i])
             fail(painted ? "flood fill missed a pixel of its area" : "flood fill leaked");
     }
+}
+
+void checked_floodfill(coord x, coord y, int border, int fill) {
+    const auto& s = platform::screen();
+    const bool starts = x >= 0 && y >= 0 && x < s.width && y < s.height && getpixel(x, y) != border;
+    const std::vector<std::uint8_t> before = pixels();
+    std::vector<std::uint8_t> area;
+    if (starts) area = flood_area(int(x), int(y), border);
+    floodfill(x, y, border);
+    compare_fill(before, area, fill);
 }
 
 bool shifted(coord v, coord d, coord& out) {
     return !__builtin_add_overflow(v, d, &out);
 }
 
+UNGUIDED void clear(std::vector<std::uint8_t>& p) {
+    std::memset(p.data(), 0, p.size());
+}
+
+UNGUIDED void compare_moved(const std::vector<std::uint8_t>& first, coord dx, coord dy) {
+    const auto& s = platform::screen();
+    const std::vector<std::uint8_t>& second = pixels();
+    const auto at = [&](coord x, coord y) {
+        return std::size_t(y) * std::size_t(s.width) + std::size_t(x);
+    };
+    for (coord y = 0; y < s.height; ++y)
+        for (coord x = 0; x < s.width; ++x) {
+            const coord fx = x - dx, fy = y - dy;
+            if (fx < 0 || fy < 0 || fx >= s.width || fy >= s.height) continue;
+            if (second[at(x, y)] != first[at(fx, fy)])
+                fail("a shape moved by a few pixels is not the same pixels moved");
+        }
+}
+
 // Draws a shape on a clear screen, then the same moved by (dx, dy): the second
 // picture must be the first one moved, wherever both lie on the screen.
 template <class Draw> void check_moved(coord dx, coord dy, Draw draw) {
-    const auto& s = platform::screen();
-    cleardevice();
+    clear(pixels());
     draw(0, 0);
     const std::vector<std::uint8_t> first = pixels();
-    cleardevice();
-    if (!draw(dx, dy)) return;
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) {
-            const coord fx = x - dx, fy = y - dy;
-            if (fx < 0 || fy < 0 || fx >= s.width || fy >= s.height) continue;
-            if (getpixel(x, y) != first[std::size_t(fy) * std::size_t(s.width) + std::size_t(fx)])
-                fail("a shape moved by a few pixels is not the same pixels moved");
-        }
+    clear(pixels());
+    if (draw(dx, dy)) compare_moved(first, dx, dy);
 }
 
 } // namespace
@@ -200,10 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 8: {
-            const coord x = in.ConsumeBool() ? in.ConsumeIntegralInRange<coord>(-2, 641)
-                                             : pick_coord(in);
-            const coord y = in.ConsumeBool() ? in.ConsumeIntegralInRange<coord>(-2, 481)
-                                             : pick_coord(in);
+            const coord x =
+                in.ConsumeBool() ? in.ConsumeIntegralInRange<coord>(-2, 641) : pick_coord(in);
+            const coord y =
+                in.ConsumeBool() ? in.ConsumeIntegralInRange<coord>(-2, 481) : pick_coord(in);
             checked_floodfill(x, y, pick_int(in), fill);
             break;
         }

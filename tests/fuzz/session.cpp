@@ -41,8 +41,8 @@ constexpr int max_steps = 32;
 // the panel's edges, the field, and off the screen.
 void pick_place(FuzzedDataProvider& in, int& x, int& y) {
     static const int targets[][2] = {
-        {15, 15},  {15, 35},  {15, 55}, {15, 75},  {195, 95}, {5, 95},   {195, 5},  {25, 73},
-        {100, 50}, {200, 100}, {0, 0},  {320, 240}, {60, 60},  {589, 429}, {639, 479}, {10, 10},
+        {15, 15},  {15, 35},   {15, 55}, {15, 75},   {195, 95}, {5, 95},    {195, 5},   {25, 73},
+        {100, 50}, {200, 100}, {0, 0},   {320, 240}, {60, 60},  {589, 429}, {639, 479}, {10, 10},
     };
     if (in.ConsumeBool()) {
         const auto& t = targets[in.ConsumeIntegralInRange<std::size_t>(0, 15)];
@@ -56,9 +56,9 @@ void pick_place(FuzzedDataProvider& in, int& x, int& y) {
 
 std::string pick_number(FuzzedDataProvider& in) {
     static const char* const words[] = {
-        "0",     "1",      "-1",     "2",      "0.5",   "-3.25", "1e38", "-1e38", "1.7e38", "3e9",
-        "2e9",   "-2e9",   "1e-39",  "abc",    "2,5",   "",      "1e63", "1e64",  ".5",     "5.",
-        "+7",    "1e8",    "-1e7",   "65535",  "6553.6", "-1e30", "3.3e4", "10",   "100",    "x",
+        "0",   "1",    "-1",    "2",     "0.5",    "-3.25", "1e38",  "-1e38", "1.7e38", "3e9",
+        "2e9", "-2e9", "1e-39", "abc",   "2,5",    "",      "1e63",  "1e64",  ".5",     "5.",
+        "+7",  "1e8",  "-1e7",  "65535", "6553.6", "-1e30", "3.3e4", "10",    "100",    "x",
     };
     switch (in.ConsumeIntegralInRange(0, 3)) {
     case 0:
@@ -114,6 +114,13 @@ void next_step(FuzzedDataProvider& in, Session& s) {
     }
 }
 
+// Walks the whole screen: left out of the coverage that guides the fuzzer.
+__attribute__((no_sanitize("coverage"))) bool colours_valid() {
+    for (std::uint8_t p : platform::screen().pixels)
+        if (p > 15) return false;
+    return true;
+}
+
 } // namespace
 
 // Linked with --wrap for intr(std::uint8_t, registers&): counts the driver's queries.
@@ -126,7 +133,8 @@ extern "C" void __wrap__Z4intrhR9registers(std::uint8_t vector, registers& regs)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     headless::reset();
-    headless::set_refresh_us(50000); // a slow display: presents cost, and nothing here depends on their pace
+    headless::set_refresh_us(
+        50000); // a slow display: presents cost, and nothing here depends on their pace
     const int setup = in.ConsumeIntegralInRange(0, 15);
     const bool display = setup != 0;
     const bool driver = setup > 2;
@@ -160,8 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     feed = nullptr;
     headless::on_idle(nullptr);
 
-    for (std::uint8_t p : platform::screen().pixels)
-        if (p > 15) fail("a pixel holds a colour above 15", code);
+    if (!colours_valid()) fail("a pixel holds a colour above 15", code);
     if (!ended) return 0;
     switch (code) {
     case 0:
