@@ -18,17 +18,17 @@ int main(int argc, char** argv) {
         headless::click(x, y);
         if (numbers) headless::enter_line(numbers);
     };
-    item(300, 300, nullptr);  // the panel
-    item(195, 95, nullptr);   // page 2
-    item(15, 35, "8 .5");     // y=a*sin(b*x)
-    item(300, 300, nullptr);  // the page again
-    item(15, 55, "6 1");      // y=a*cos(b*x)
-    item(5, 95, nullptr);     // back to page 1
-    item(15, 15, nullptr);    // y=sqr(x)
-    item(15, 55, "1 1");      // y=a*sqrt(x)+b
-    item(15, 35, "-0.5 -3");  // y=k*x+b
-    item(15, 75, "1 1 12");   // the circle
-    item(420, 200, nullptr);  // the readout
+    item(300, 300, nullptr); // the panel
+    item(195, 95, nullptr);  // page 2
+    item(15, 35, "8 .5");    // y=a*sin(b*x)
+    item(300, 300, nullptr); // the page again
+    item(15, 55, "6 1");     // y=a*cos(b*x)
+    item(5, 95, nullptr);    // back to page 1
+    item(15, 15, nullptr);   // y=sqr(x)
+    item(15, 55, "1 1");     // y=a*sqrt(x)+b
+    item(15, 35, "-0.5 -3"); // y=k*x+b
+    item(15, 75, "1 1 12");  // the circle
+    item(420, 200, nullptr); // the readout
     try {
         const int code = headless::run(plotter_main);
         std::fprintf(stderr, "screenshot: the session ended early, with exit code %d\n", code);
