@@ -373,7 +373,6 @@ void setcolor(int color) {
 
 void setbkcolor(int color) {
     if (color < 0 || color > 15) return;
-    if (scr.bkcolor != color) ++scr.changes; // the picture shows differently
     scr.bkcolor = color;
 }
 
