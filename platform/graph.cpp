@@ -220,23 +220,41 @@ struct Arc {
     Axes ax;
 };
 
-template <class N>
-void walk_arc(u64 a, u64 a_end, u64 b, u128 n_start, std::ptrdiff_t i, std::ptrdiff_t major_step,
-              std::ptrdiff_t minor_step, std::uint8_t c) {
-    N n = N(n_start);
-    Pen pen(c);
+// Steps along one octant from offset a (row offset b, n = r^2 - a^2) until
+// a_end or the octant's end, handing each (a, b) to put.
+template <class N, class Put> void walk_octant(u64 a, u64 a_end, u64 b, N n, Put put) {
     for (;;) {
-        pen.put(std::size_t(i));
+        put(a, b);
         if (a == a_end) break;
         n -= N(2) * a + 1;
         ++a;
-        i += major_step;
-        while (b > 0 && n <= N(b) * (b - 1)) {
-            --b;
-            i -= minor_step;
-        }
+        while (b > 0 && n <= N(b) * (b - 1)) --b;
         if (a > b) break;
     }
+}
+
+template <class N>
+void walk_arc(u64 a, u64 a_end, u64 b, u128 n, std::ptrdiff_t i, std::ptrdiff_t major_step,
+              std::ptrdiff_t minor_step, std::uint8_t c) {
+    Pen pen(c);
+    const u64 a0 = a, b0 = b;
+    walk_octant<N>(a, a_end, b, N(n), [&](u64 at, u64 bt) {
+        pen.put(std::size_t(i + std::ptrdiff_t(at - a0) * major_step -
+                            std::ptrdiff_t(b0 - bt) * minor_step));
+    });
+}
+
+// A circle wholly on the screen: one octant walked, all eight mirror images
+// drawn at each step.
+void draw_whole_circle(coord x, coord y, u64 r, std::uint8_t c) {
+    const std::ptrdiff_t centre = std::ptrdiff_t(index_of(x, y)), w = scr.width;
+    Pen pen(c);
+    walk_octant<u64>(0, r, r, r * r, [&](u64 a, u64 b) {
+        const std::ptrdiff_t da = std::ptrdiff_t(a), db = std::ptrdiff_t(b);
+        for (std::ptrdiff_t d : {da + db * w, da - db * w, -da + db * w, -da - db * w, db + da * w,
+                                 db - da * w, -db + da * w, -db - da * w})
+            pen.put(std::size_t(centre + d));
+    });
 }
 
 void draw_arc(const Arc& arc, u64 r, u128 r2, std::uint8_t c) {
@@ -483,6 +501,11 @@ void floodfill(coord x, coord y, int border) {
 
 void circle(coord x, coord y, std::uint64_t radius) {
     if (!scr.open) return;
+    if (i128(x) - radius >= 0 && i128(x) + radius < scr.width && i128(y) - radius >= 0 &&
+        i128(y) + radius < scr.height) {
+        draw_whole_circle(x, y, radius, g.color);
+        return;
+    }
     const u128 r2 = u128(radius) * radius;
     const Axes across{scr.width, scr.height, 1, scr.width};
     const Axes down{scr.height, scr.width, scr.width, 1};

@@ -495,6 +495,9 @@ TEST_F(Graph, CirclesAgainstTheTrueCircle) {
     };
     const Case cases[] = {
         {"radius 30", 319, 239, 30, true},
+        {"touching the top left corner", 30, 30, 30, true},
+        {"touching the bottom right corner", 609, 449, 30, true},
+        {"one past the right edge", 610, 449, 30, true},
         {"cut at the left", 10, 200, 30, true},
         {"cut at the right", 630, 100, 30, true},
         {"cut at the top", 100, 5, 30, true},
