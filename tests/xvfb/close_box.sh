@@ -7,6 +7,6 @@ start_x
 start_plotter
 wait_pixel "$(screen_x 319)" "$(screen_y 155)" AA5500
 xdotool mousemove "$(screen_x 195)" "$(screen_y 5)" click 1
-code=$(wait_exit)
-[ "$code" = 0 ] || fail "exit code $code"
+wait_exit
+[ "$exit_code" = 0 ] || fail "exit code $exit_code"
 echo ok

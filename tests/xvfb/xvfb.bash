@@ -54,20 +54,20 @@ wait_pixel() {
   for _ in $(seq 50); do
     got=$(pixel "$1" "$2" || true)
     [ "$got" = "$3" ] && return 0
-    kill -0 "$plotter_pid" 2>/dev/null || fail "plotter ended early: $(cat "$work/stderr")"
+    kill -0 "$plotter_pid" 2>/dev/null || fail "plotter ended early: $(cat "$work/stdout" "$work/stderr")"
     sleep 0.2
   done
   fail "pixel ($1, $2) is $got, not $3"
 }
 
-# Waits up to ~10 s for the plotter to end; prints its exit code.
+# Waits up to ~10 s for the plotter to end; sets exit_code to its exit code.
+# Not for $(...): only the shell that started the plotter can wait for it.
 wait_exit() {
   for _ in $(seq 100); do
     if ! kill -0 "$plotter_pid" 2>/dev/null; then
-      local code=0
-      wait "$plotter_pid" || code=$?
+      exit_code=0
+      wait "$plotter_pid" || exit_code=$?
       plotter_pid=""
-      echo "$code"
       return 0
     fi
     sleep 0.1
