@@ -5,10 +5,15 @@
 # a hang. Keys go in with no delay between them, faster than anyone types.
 set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
+name=""
+fail() {
+  echo "FAIL: $name: $*" >&2
+  exit 1
+}
 
-# Frame pixels: row 1's item box on either page, the forward and close boxes, a
-# bare spot of the panel, the "В" of the prompt, a pixel of page 2's first
-# caption that page 1 leaves green, and the line y = x at x = 5.
+# Places below are frame pixels: row 1's item box on either page, the forward
+# and close boxes, a bare spot of the panel, the "В" of the prompt, a pixel of
+# page 2's first caption that page 1 leaves green, and the line y = x at x = 5.
 at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
 brown=AA5500 blue=0000AA green=00AA00 magenta=AA00AA
 
@@ -16,7 +21,9 @@ brown=AA5500 blue=0000AA green=00AA00 magenta=AA00AA
 # line's end and dropped; if they were taken, the x's would make it malformed.
 long="$(printf '%125s' '')1 5$(printf 'x%.0s' $(seq 72))"
 
-# name | page | keys, steps split by ';' (type:TEXT or key:KEYS) | expected
+# name | page | keys, steps split by ';' (type:TEXT, key:KEYS, or pause and
+# resume: the plotter stopped meanwhile, so that the keys reach it in one burst,
+# as on a loaded machine) | expected
 # ("curve": the line y = x drawn and the menu back; else an exit code, with the
 # run-time error's message unless 255).
 cases=(
@@ -24,7 +31,7 @@ cases=(
   "letters|1|type:abc 1;key:Return|106"
   "too large for a real|1|type:1e39 0;key:Return|106"
   "empty line, then a number per line|1|key:Return;type:1;key:Return;type:0;key:Return|curve"
-  "line of 200 characters|1|type:$long;key:Return;type:0;key:Return|curve"
+  "line of 200 characters in one burst|1|pause;type:$long;key:Return;type:0;key:Return;resume|curve"
   "Backspace|1|type:9x;key:BackSpace BackSpace;type:1 0;key:Return|curve"
   "Esc|1|type:7 7;key:Escape;type:1 0;key:Return|curve"
   "Round beyond 32 bits (k = 1e9)|1|type:1e9 0;key:Return|207"
@@ -52,8 +59,13 @@ for row in "${cases[@]}"; do
   IFS=';' read -ra steps <<<"$keys"
   for step in "${steps[@]}"; do
     case $step in
+    pause) kill -STOP "$plotter_pid" ;;
+    resume) kill -CONT "$plotter_pid" ;;
     type:*) xdotool type --delay 0 -- "${step#type:}" ;;
-    key:*) xdotool key --delay 0 ${step#key:} ;;
+    key:*)
+      read -ra names <<<"${step#key:}"
+      xdotool key --delay 0 "${names[@]}"
+      ;;
     esac
   done
 
@@ -69,16 +81,18 @@ for row in "${cases[@]}"; do
     at 195 5
     xdotool click 1
     wait_exit
-    [ "$exit_code" = 0 ] || fail "$name: exit code $exit_code after the close box"
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code after the close box"
   else
     wait_exit
     [ "$exit_code" = "$expected" ] ||
-      fail "$name: exit code $exit_code, not $expected: $(cat "$work/stdout")"
+      fail "exit code $exit_code, not $expected: $(cat "$work/stdout")"
     if [ "$expected" = 255 ]; then
-      [ ! -s "$work/stdout" ] || fail "$name: printed $(cat "$work/stdout")"
+      [ ! -s "$work/stdout" ] || fail "printed $(cat "$work/stdout")"
     else
-      grep -qxE "Runtime error $expected at [0-9A-F]{4}:[0-9A-F]{4}\." "$work/stdout" &&
-        [ "$(wc -l <"$work/stdout")" = 1 ] || fail "$name: printed '$(cat "$work/stdout")'"
+      if ! grep -qxE "Runtime error $expected at [0-9A-F]{4}:[0-9A-F]{4}\." "$work/stdout" ||
+        [ "$(wc -l <"$work/stdout")" != 1 ]; then
+        fail "printed '$(cat "$work/stdout")'"
+      fi
     fi
   fi
   echo "ok: $name"

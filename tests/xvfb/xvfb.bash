@@ -7,7 +7,8 @@ xvfb_pid=""
 plotter_pid=""
 
 cleanup() {
-  [ -n "$plotter_pid" ] && kill "$plotter_pid" 2>/dev/null || true
+  # A plotter a case stopped takes the TERM only once it runs again.
+  [ -n "$plotter_pid" ] && kill -CONT "$plotter_pid" 2>/dev/null && kill "$plotter_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
