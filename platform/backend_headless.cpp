@@ -22,6 +22,7 @@ struct State {
     bool display = true;
     platform::MouseVector vector = platform::MouseVector::Driver;
     std::uint64_t refresh_us = 0;
+    bool fast_typing = false;
     std::deque<platform::Event> script;
     std::function<void()> idle_hook;
     std::deque<std::string> stdin_lines;
@@ -77,13 +78,19 @@ bool is_mouse(EventKind k) {
     return k == EventKind::MouseMove || k == EventKind::ButtonDown || k == EventKind::ButtonUp;
 }
 
+bool is_typing(EventKind k) {
+    return k == EventKind::Key || k == EventKind::Text;
+}
+
 bool next_event(Event& e, int timeout_ms) {
     auto& s = state();
     // Mouse events flow whenever the program looks. Anything else is handed
     // over one per wait, as a person types while the program waits: whatever
     // came before has been taken in by then, and no key overflows the buffer.
     if (timeout_ms == 0) {
-        if (s.script.empty() || !is_mouse(s.script.front().kind)) return false;
+        if (s.script.empty()) return false;
+        EventKind k = s.script.front().kind;
+        if (!is_mouse(k) && !(s.fast_typing && is_typing(k))) return false;
     } else if (s.script.empty()) {
         if (s.idle_hook)
             s.idle_hook();
@@ -217,6 +224,10 @@ void close_window() {
 
 std::size_t pending() {
     return state().script.size();
+}
+
+void set_fast_typing(bool on) {
+    state().fast_typing = on;
 }
 
 void on_idle(std::function<void()> hook) {

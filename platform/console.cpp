@@ -191,11 +191,11 @@ platform::KeyPress wait_key() {
         platform::note_keyboard_wait();
         platform::present_if_due();
         if (platform::screen().changes == shown) {
-            platform::pump_events(-1);
+            platform::pump_keys(-1);
         } else {
             shown = platform::screen().changes;
             auto refresh_ms = (platform::backend::refresh_us() + 999) / 1000;
-            platform::pump_events(static_cast<int>(refresh_ms));
+            platform::pump_keys(static_cast<int>(refresh_ms));
         }
     }
 }

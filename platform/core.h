@@ -33,6 +33,11 @@ const std::uint8_t* glyph8x16(std::uint8_t ch);
 // keyboard buffer. Waits at most timeout_ms for the first event (see backend.h).
 // A window close ends the program with exit code 0.
 void pump_events(int timeout_ms);
+// The same for a keyboard read: it stops taking events in once the keyboard
+// buffer is full, so that keys the window hands over in a burst (a fast typist,
+// pasted text, an input method) wait there until the ones before are read.
+// Keys typed ahead while nothing reads still stop at the buffer's size.
+void pump_keys(int timeout_ms);
 
 struct MouseEvent {
     enum Kind : std::uint8_t { Move, Down, Up } kind = Move;

@@ -53,8 +53,20 @@ void platform::convert_frame(const Screen& s, const Cursor& c, std::uint32_t* ou
     colours[0] = default_palette[s.bkcolor & 15];
     const std::size_t count = std::size_t(s.width) * std::size_t(s.height);
     if (s.pixels.size() == count) {
+        // Two pixels per step through a table of all colour pairs.
+        std::uint32_t pairs[256][2];
+        for (int i = 0; i < 256; ++i) {
+            pairs[i][0] = colours[i & 15];
+            pairs[i][1] = colours[i >> 4];
+        }
         const std::uint8_t* in = s.pixels.data();
-        for (std::size_t i = 0; i < count; ++i) out[i] = colours[in[i] & 15];
+        std::size_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            const std::uint32_t* pair = pairs[(in[i] & 15) | (in[i + 1] & 15) << 4];
+            out[i] = pair[0];
+            out[i + 1] = pair[1];
+        }
+        for (; i < count; ++i) out[i] = colours[in[i] & 15];
     } else {
         for (std::size_t i = 0; i < count; ++i) out[i] = colours[0];
     }

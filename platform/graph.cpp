@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "backend.h"
@@ -33,7 +34,6 @@ struct State {
 State g;
 platform::Screen scr;
 
-constexpr int solid_fill = 1;
 constexpr int last_pattern = 11;
 
 std::uint8_t colour_number(int c) {
@@ -45,14 +45,46 @@ std::uint8_t fill_colour() {
     return g.fill_pattern == 0 ? 0 : g.fill_color;
 }
 
-void put(std::size_t i, std::uint8_t c) {
-    assert(i < scr.pixels.size());
-    std::uint8_t& p = scr.pixels[i];
-    if (p != c) {
-        p = c;
-        ++scr.changes;
+// Number of the n bytes at p that differ from c. Blocks of a fixed size with a
+// byte-wide tally let the compiler compare many bytes at once.
+std::size_t count_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
+    constexpr std::size_t block = 64; // fits the byte tally
+    std::size_t count = 0, k = 0;
+    for (; k + block <= n; k += block) {
+        std::uint8_t tally = 0;
+        for (std::size_t j = 0; j < block; ++j) tally = std::uint8_t(tally + (p[k + j] != c));
+        count += tally;
     }
+    for (; k < n; ++k) count += p[k] != c;
+    return count;
 }
+
+// Writes pixels of one colour, counting those that take a new value. The count
+// is kept locally: pixel stores could alias the screen's own fields.
+class Pen {
+  public:
+    explicit Pen(std::uint8_t colour) : px_(scr.pixels.data()), c_(colour) {}
+    Pen(const Pen&) = delete;
+    Pen& operator=(const Pen&) = delete;
+    ~Pen() { scr.changes += changed_; }
+
+    void put(std::size_t i) {
+        assert(i < scr.pixels.size());
+        changed_ += px_[i] != c_;
+        px_[i] = c_;
+    }
+    void run(std::size_t i, std::size_t n) {
+        assert(i + n <= scr.pixels.size());
+        const std::size_t changed = count_different(px_ + i, n, c_);
+        if (changed) std::memset(px_ + i, c_, n);
+        changed_ += changed;
+    }
+
+  private:
+    std::uint8_t* px_;
+    std::uint8_t c_;
+    std::uint64_t changed_ = 0;
+};
 
 std::size_t index_of(i128 x, i128 y) {
     return std::size_t(y * scr.width + x);
@@ -93,10 +125,11 @@ void run(coord a1, coord b1, coord a2, coord b2, const Axes& ax, std::uint8_t c)
     const u64 da = u64(a2) - u64(a1);
     const bool up = b2 >= b1;
     const u64 db = distance(b1, b2);
+    Pen pen(c);
     if (da == 0) {
         // A single point (db <= da here).
         if (a1 >= 0 && a1 < ax.major_len && b1 >= 0 && b1 < ax.minor_len)
-            put(std::size_t(a1 * ax.major_stride + b1 * ax.minor_stride), c);
+            pen.put(std::size_t(a1 * ax.major_stride + b1 * ax.minor_stride));
         return;
     }
     const u64 h = up ? da / 2 : (da - 1) / 2;
@@ -125,8 +158,8 @@ void run(coord a1, coord b1, coord a2, coord b2, const Axes& ax, std::uint8_t c)
     std::ptrdiff_t i = std::ptrdiff_t(a) * ax.major_stride + std::ptrdiff_t(b) * ax.minor_stride;
     const std::ptrdiff_t minor_step = up ? ax.minor_stride : -ax.minor_stride;
     const u64 carry = da - db;
-    for (i128 n = t1 - t0; n >= 0; --n) {
-        put(std::size_t(i), c);
+    for (std::ptrdiff_t n = std::ptrdiff_t(t1 - t0); n >= 0; --n) {
+        pen.put(std::size_t(i));
         i += ax.major_stride;
         if (rem >= carry) {
             rem -= carry;
@@ -186,22 +219,41 @@ struct Arc {
     Axes ax;
 };
 
-template <class N>
-void walk_arc(u64 a, u64 a_end, u64 b, u128 n_start, std::ptrdiff_t i, std::ptrdiff_t major_step,
-              std::ptrdiff_t minor_step, std::uint8_t c) {
-    N n = N(n_start);
+// Steps along one octant from offset a (row offset b, n = r^2 - a^2) until
+// a_end or the octant's end, handing each (a, b) to put.
+template <class N, class Put> void walk_octant(u64 a, u64 a_end, u64 b, N n, Put put) {
     for (;;) {
-        put(std::size_t(i), c);
+        put(a, b);
         if (a == a_end) break;
         n -= N(2) * a + 1;
         ++a;
-        i += major_step;
-        while (b > 0 && n <= N(b) * (b - 1)) {
-            --b;
-            i -= minor_step;
-        }
+        while (b > 0 && n <= N(b) * (b - 1)) --b;
         if (a > b) break;
     }
+}
+
+template <class N>
+void walk_arc(u64 a, u64 a_end, u64 b, u128 n, std::ptrdiff_t i, std::ptrdiff_t major_step,
+              std::ptrdiff_t minor_step, std::uint8_t c) {
+    Pen pen(c);
+    const u64 a0 = a, b0 = b;
+    walk_octant<N>(a, a_end, b, N(n), [&](u64 at, u64 bt) {
+        pen.put(std::size_t(i + std::ptrdiff_t(at - a0) * major_step -
+                            std::ptrdiff_t(b0 - bt) * minor_step));
+    });
+}
+
+// A circle wholly on the screen: one octant walked, all eight mirror images
+// drawn at each step.
+void draw_whole_circle(coord x, coord y, u64 r, std::uint8_t c) {
+    const std::ptrdiff_t centre = std::ptrdiff_t(index_of(x, y)), w = scr.width;
+    Pen pen(c);
+    walk_octant<u64>(0, r, r, r * r, [&](u64 a, u64 b) {
+        const std::ptrdiff_t da = std::ptrdiff_t(a), db = std::ptrdiff_t(b);
+        for (std::ptrdiff_t d : {da + db * w, da - db * w, -da + db * w, -da - db * w, db + da * w,
+                                 db - da * w, -db + da * w, -db - da * w})
+            pen.put(std::size_t(centre + d));
+    });
 }
 
 void draw_arc(const Arc& arc, u64 r, u128 r2, std::uint8_t c) {
@@ -268,10 +320,9 @@ int take_span(int x, int y, int border, std::uint8_t c) {
     int left = x, right = x;
     while (left > 0 && open_to_fill(row + std::size_t(left - 1), border)) --left;
     while (right < scr.width - 1 && open_to_fill(row + std::size_t(right + 1), border)) ++right;
-    for (int i = left; i <= right; ++i) {
-        stamp[row + std::size_t(i)] = generation;
-        put(row + std::size_t(i), c);
-    }
+    const std::size_t n = std::size_t(right - left + 1);
+    std::memset(&stamp[row + std::size_t(left)], generation, n);
+    Pen(c).run(row + std::size_t(left), n);
     spans.push_back({y, left, right});
     return right;
 }
@@ -282,8 +333,9 @@ int take_span(int x, int y, int border, std::uint8_t c) {
 void fill_block(i128 x, i128 y, int w, int h, std::uint8_t c) {
     const i128 x0 = std::max<i128>(x, 0), x1 = std::min<i128>(x + w, scr.width);
     const i128 y0 = std::max<i128>(y, 0), y1 = std::min<i128>(y + h, scr.height);
-    for (i128 yy = y0; yy < y1; ++yy)
-        for (i128 xx = x0; xx < x1; ++xx) put(index_of(xx, yy), c);
+    if (x0 >= x1) return;
+    Pen pen(c);
+    for (i128 yy = y0; yy < y1; ++yy) pen.run(index_of(x0, yy), std::size_t(x1 - x0));
 }
 
 void draw_glyph(i128 x, i128 y, const std::uint8_t* rows, std::uint8_t c) {
@@ -373,7 +425,6 @@ void setcolor(int color) {
 
 void setbkcolor(int color) {
     if (color < 0 || color > 15) return;
-    if (scr.bkcolor != color) ++scr.changes; // the picture shows differently
     scr.bkcolor = color;
 }
 
@@ -416,9 +467,9 @@ void bar(coord x1, coord y1, coord x2, coord y2) {
     const coord right = std::min<coord>(std::max(x1, x2), scr.width - 1);
     const coord top = std::max<coord>(std::min(y1, y2), 0);
     const coord bottom = std::min<coord>(std::max(y1, y2), scr.height - 1);
-    const std::uint8_t c = fill_colour();
-    for (coord y = top; y <= bottom; ++y)
-        for (coord x = left; x <= right; ++x) put(index_of(x, y), c);
+    if (left > right) return;
+    Pen pen(fill_colour());
+    for (coord y = top; y <= bottom; ++y) pen.run(index_of(left, y), std::size_t(right - left + 1));
 }
 
 void floodfill(coord x, coord y, int border) {
@@ -449,6 +500,11 @@ void floodfill(coord x, coord y, int border) {
 
 void circle(coord x, coord y, std::uint64_t radius) {
     if (!scr.open) return;
+    if (i128(x) - radius >= 0 && i128(x) + radius < scr.width && i128(y) - radius >= 0 &&
+        i128(y) + radius < scr.height) {
+        draw_whole_circle(x, y, radius, g.color);
+        return;
+    }
     const u128 r2 = u128(radius) * radius;
     const Axes across{scr.width, scr.height, 1, scr.width};
     const Axes down{scr.height, scr.width, scr.width, 1};
@@ -487,12 +543,7 @@ void outtextxy(coord x, coord y, std::string_view s) {
 
 void cleardevice() {
     if (!scr.open) return;
-    for (std::uint8_t& p : scr.pixels) {
-        if (p != 0) {
-            p = 0;
-            ++scr.changes;
-        }
-    }
+    Pen(0).run(0, scr.pixels.size());
     g.cp_x = 0;
     g.cp_y = 0;
 }
@@ -504,5 +555,5 @@ int getpixel(coord x, coord y) {
 
 void putpixel(coord x, coord y, int color) {
     if (!scr.open || !on_screen(x, y)) return;
-    put(index_of(x, y), colour_number(color));
+    Pen(colour_number(color)).put(index_of(x, y));
 }

@@ -41,6 +41,10 @@ void enter_line(std::string_view utf8); // type, then Enter
 void ctrl_break();
 void close_window();
 std::size_t pending();
+// Keys and text flow whenever the program looks, as mouse events do, instead
+// of one per wait: a window handing over a burst faster than the program reads
+// (a fast typist, pasted text, an input method).
+void set_fast_typing(bool on);
 
 // Called whenever the program waits and the script is empty; the default
 // throws ScriptExhausted. A hook may queue more input or throw.

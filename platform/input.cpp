@@ -44,7 +44,8 @@ template <typename T, std::size_t N> class Ring {
 
 Ring<MouseEvent, 1024> mouse_queue;
 // The keyboard buffer holds what a user types ahead, within reason.
-Ring<KeyPress, 16> key_buffer;
+constexpr std::size_t key_buffer_size = 16;
+Ring<KeyPress, key_buffer_size> key_buffer;
 bool break_pending = false;
 
 void queue_mouse(MouseEvent::Kind kind, const Event& e) {
@@ -108,13 +109,24 @@ void dispatch(const Event& e) {
 
 } // namespace
 
-void pump_events(int timeout_ms) {
+namespace {
+void pump(int timeout_ms, bool keep_keys) {
     Event e;
     int timeout = timeout_ms;
-    while (backend::next_event(e, timeout)) {
+    while (!(keep_keys && key_buffer.size() == key_buffer_size) &&
+           backend::next_event(e, timeout)) {
         dispatch(e);
         timeout = 0;
     }
+}
+} // namespace
+
+void pump_events(int timeout_ms) {
+    pump(timeout_ms, false);
+}
+
+void pump_keys(int timeout_ms) {
+    pump(timeout_ms, true);
 }
 
 bool pop_mouse_event(MouseEvent& e) {

@@ -377,6 +377,25 @@ TEST_F(ConsoleScreen, LineStopsAt126Characters) {
     EXPECT_EQ(full, platform::screen().pixels);
 }
 
+TEST_F(ConsoleScreen, BurstOfKeysLosesNothingThatFitsTheLine) {
+    // Two lines handed over at once, far more than the keyboard buffer holds.
+    // The first line's characters 127 to 200 (" 5xx...") are dropped by the
+    // line limit; had any of the first 126 been lost, they would move in, and
+    // a lost Enter would join the lines.
+    headless::set_fast_typing(true);
+    headless::enter_line(std::string(125, ' ') + "1 5" + std::string(72, 'x'));
+    headless::enter_line("0");
+    std::vector<double> got;
+    int code = -1;
+    try {
+        code = read_at(1, 3, got, 2);
+    } catch (const headless::ScriptExhausted&) {
+        ADD_FAILURE() << "still waiting for keys: some were lost";
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(got, (std::vector<double>{1, 0}));
+}
+
 TEST_F(ConsoleScreen, WrapsAtColumn80AndBackspacesAcrossTheWrap) {
     typist.type("123")
         .then([&] {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -124,28 +125,37 @@ TEST_F(Graph, CurrentPosition) {
     EXPECT_EQ(lit_list(), "0,0 0,1 0,2 ");
 }
 
-TEST_F(Graph, ChangesCountOnlyNewValues) {
-    open(32, 32);
-    const std::uint64_t start = platform::screen().changes;
-    line(0, 0, 31, 20);
-    circle(16, 16, 10);
-    bar(2, 2, 5, 5);
-    outtextxy(3, 20, "Ab");
-    const std::uint64_t drawn = platform::screen().changes;
-    EXPECT_GT(drawn, start);
-    line(0, 0, 31, 20);
-    line(31, 20, 0, 0);
-    circle(16, 16, 10);
-    bar(2, 2, 5, 5);
-    outtextxy(3, 20, "Ab");
-    putpixel(3, 3, 15);
-    EXPECT_EQ(platform::screen().changes, drawn) << "same pixels again";
-    putpixel(3, 3, 2);
-    EXPECT_EQ(platform::screen().changes, drawn + 1);
-    cleardevice();
-    const std::uint64_t cleared = platform::screen().changes;
-    cleardevice();
-    EXPECT_EQ(platform::screen().changes, cleared);
+TEST_F(Graph, ChangesCountThePixelsThatTakeANewValue) {
+    // Wide enough for long runs, drawn over each other so that runs meet
+    // pixels that already have their colour.
+    open(200, 100);
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"line both ways", [] { line(0, 0, 199, 70), line(199, 70, 0, 0); }},
+        {"circle", [] { circle(100, 50, 40); }},
+        {"clipped circle", [] { circle(190, 50, 40); }},
+        {"bar over lines of its colour", [] { setfillstyle(1, 15), bar(5, 5, 150, 60); }},
+        {"bar in another colour", [] { setfillstyle(1, 4), bar(60, 20, 199, 99); }},
+        {"text", [] { outtextxy(3, 80, "Ab"); }},
+        {"flood fill", [] { setfillstyle(1, 2), floodfill(0, 99, 4); }},
+        {"putpixel", [] { putpixel(3, 3, 9); }},
+        {"cleardevice", [] { cleardevice(); }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> before = pixels();
+        const std::uint64_t start = platform::screen().changes;
+        c.draw();
+        std::uint64_t differ = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) differ += before[i] != pixels()[i];
+        EXPECT_GT(differ, 0u) << c.name;
+        EXPECT_EQ(platform::screen().changes - start, differ) << c.name;
+        const std::uint64_t drawn = platform::screen().changes;
+        c.draw();
+        EXPECT_EQ(platform::screen().changes, drawn) << c.name << ": the same pixels again";
+    }
 }
 
 TEST_F(Graph, PixelsOffTheScreen) {
@@ -485,6 +495,9 @@ TEST_F(Graph, CirclesAgainstTheTrueCircle) {
     };
     const Case cases[] = {
         {"radius 30", 319, 239, 30, true},
+        {"touching the top left corner", 30, 30, 30, true},
+        {"touching the bottom right corner", 609, 449, 30, true},
+        {"one past the right edge", 610, 449, 30, true},
         {"cut at the left", 10, 200, 30, true},
         {"cut at the right", 630, 100, 30, true},
         {"cut at the top", 100, 5, 30, true},
@@ -651,13 +664,15 @@ TEST_F(Graph, CyrillicGlyphs) {
 // ---------------------------------------------------------------------------
 
 TEST_F(Graph, FrameThroughThePalette) {
-    open(16, 4);
+    open(17, 3); // an odd number of pixels
     for (int c = 0; c < 16; ++c) putpixel(c, 0, c);
+    putpixel(16, 2, 9);
     const platform::Screen& s = platform::screen();
-    std::vector<std::uint32_t> frame(16 * 4);
+    std::vector<std::uint32_t> frame(17 * 3);
     platform::Cursor hidden;
     platform::convert_frame(s, hidden, frame.data());
     for (int c = 0; c < 16; ++c) EXPECT_EQ(frame[c], platform::default_palette[c]) << c;
+    EXPECT_EQ(frame[50], platform::default_palette[9]) << "the last pixel";
     EXPECT_EQ(platform::default_palette[0], 0x000000u);
     EXPECT_EQ(platform::default_palette[1], 0x0000AAu);
     EXPECT_EQ(platform::default_palette[15], 0xFFFFFFu);

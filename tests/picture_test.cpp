@@ -47,9 +47,12 @@ TEST(Pictures, Program) {
     struct Case {
         const char* golden;
         void (*script)();
+        bool cursor = true;
     };
     const Case cases[] = {
         {"startup", [] {}},
+        // The notice, waiting for Enter.
+        {"nomouse", [] { headless::set_mouse_vector(platform::MouseVector::Null); }, false},
         {"page1", [] { headless::click(620, 20); }},
         // The switch, then the clear-screen item (its click lies outside the field,
         // so the readout leaves nothing), and page 2 alone on the fresh field.
@@ -67,7 +70,7 @@ TEST(Pictures, Program) {
         c.script();
         EXPECT_THROW(headless::run(plotter_main), headless::ScriptExhausted);
         expect_golden(c.golden);
-        EXPECT_TRUE(platform::cursor().visible);
+        EXPECT_EQ(platform::cursor().visible, c.cursor);
     }
     // The clear-screen item left the cursor beside its box.
     EXPECT_EQ(platform::cursor().x, 25);

@@ -4,8 +4,9 @@
 // 106, or 255 from Ctrl+Break; a run whose keys give out must still be waiting.
 // On the screen, a line edited back to empty leaves the pixels as they were.
 //
-// Input: byte 0 picks the path and how many numbers to read, bytes 1 and 2 the
-// text cursor (out of range too); then one key per byte, see next_key.
+// Input: byte 0 picks the path, how many numbers to read and whether keys come
+// one per wait or in a burst, bytes 1 and 2 the text cursor (out of range too);
+// then one key per byte, see next_key.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -230,9 +231,63 @@ void check(const Outcome& want, const Run& got) {
     }
 }
 
-void fuzz_screen(Input& in, int count) {
+// The editor as the keys drive it: the line being typed and the lines ended.
+struct Editor {
+    std::string line;
+    std::vector<std::string> lines;
+    bool broke = false;
+    void apply(const Step& s) {
+        switch (s.kind) {
+        case Kind::Text: {
+            const int b = taken(s.ch);
+            if (b >= 0 && line.size() < line_max) line += char(b);
+            break;
+        }
+        case Kind::Backspace:
+            if (!line.empty()) line.pop_back();
+            break;
+        case Kind::Escape:
+            line.clear();
+            break;
+        case Kind::Enter:
+            lines.push_back(line);
+            line.clear();
+            break;
+        case Kind::Break:
+            broke = true;
+            break;
+        }
+    }
+};
+
+void queue(const Step& s) {
+    switch (s.kind) {
+    case Kind::Text:
+        headless::type(utf8_of(s.ch));
+        break;
+    case Kind::Backspace:
+        headless::key(platform::Key::Backspace);
+        break;
+    case Kind::Escape:
+        headless::key(platform::Key::Escape);
+        break;
+    case Kind::Enter:
+        headless::key(platform::Key::Enter);
+        break;
+    case Kind::Break:
+        headless::ctrl_break();
+        break;
+    }
+}
+
+// Keys one per wait, as a person types, or all at once (fast typing: a burst
+// the window hands over faster than the program reads).
+void fuzz_screen(Input& in, int count, bool burst) {
     std::vector<Step> steps;
     while (in.n > 0 && steps.size() < 4096) next_key(in, steps);
+    // The lines up to the first break.
+    Editor model;
+    for (std::size_t i = 0; i < steps.size() && !model.broke; ++i) model.apply(steps[i]);
 
     std::int16_t driver = 0, mode = 0;
     initgraph(driver, mode, "");
@@ -241,61 +296,40 @@ void fuzz_screen(Input& in, int count) {
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = std::uint8_t((i * 7 + i / 640 * 3) & 15);
 
-    // The model of the editor, fed the keys one per wait as the program takes them.
-    std::vector<std::string> lines;
-    std::string line;
-    std::vector<std::uint8_t> line_start;
-    bool new_line = true, broke = false;
+    headless::set_fast_typing(burst);
     std::size_t next = 0;
-    // Everything fed before has been taken in: a line edited back to empty shows no echo.
-    auto settled = [&] {
-        if (new_line) {
-            line_start = pixels;
-            new_line = false;
-        } else if (line.empty() && pixels != line_start) {
+    // Fed one per wait, everything before a step has been taken in when it is
+    // fed: a line edited back to empty then shows no echo.
+    Editor fed;
+    std::vector<std::uint8_t> line_start;
+    std::size_t lines_fed = 0;
+    bool started = false;
+    headless::on_idle([&] {
+        if (next == steps.size()) throw headless::ScriptExhausted{};
+        if (burst) {
+            while (next < steps.size()) queue(steps[next++]);
+            return;
+        }
+        if (!started || fed.lines.size() != lines_fed) {
+            line_start = pixels; // a new line begins here
+            lines_fed = fed.lines.size();
+            started = true;
+        } else if (fed.line.empty() && pixels != line_start) {
             fail("an emptied line left echo behind");
         }
-    };
-    headless::on_idle([&] {
-        settled();
-        if (next == steps.size()) throw headless::ScriptExhausted{};
-        const Step s = steps[next++];
-        switch (s.kind) {
-        case Kind::Text: {
-            const int b = taken(s.ch);
-            if (b >= 0 && line.size() < line_max) line += char(b);
-            headless::type(utf8_of(s.ch));
-            break;
-        }
-        case Kind::Backspace:
-            if (!line.empty()) line.pop_back();
-            headless::key(platform::Key::Backspace);
-            break;
-        case Kind::Escape:
-            line.clear();
-            headless::key(platform::Key::Escape);
-            break;
-        case Kind::Enter:
-            lines.push_back(line);
-            line.clear();
-            new_line = true;
-            headless::key(platform::Key::Enter);
-            break;
-        case Kind::Break:
-            broke = true;
-            headless::ctrl_break();
-            break;
-        }
+        fed.apply(steps[next]);
+        queue(steps[next++]);
     });
     const Run got = read_numbers(count);
     check_colours();
-    const Outcome want = expected(lines, false, count);
-    if (broke) {
-        // Keys are fed only while the program reads, so a break always lands in a read.
-        if (want.kind != Outcome::Waiting) fail("keys fed after the reads had ended");
+    const Outcome want = expected(model.lines, false, count);
+    const bool breaks = model.broke;
+    if (want.kind == Outcome::Waiting && breaks) {
         if (got.exhausted || got.code != 255) fail("Ctrl+Break during a read did not end it");
         return;
     }
+    // A break after the keys that end the reads: in a burst it may be taken in first.
+    if (burst && breaks && !got.exhausted && got.code == 255) return;
     check(want, got);
 }
 
@@ -335,7 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int col = std::int8_t(in.byte()), row = std::int8_t(in.byte());
     gotoxy(col, row);
     if (how & 1)
-        fuzz_screen(in, count);
+        fuzz_screen(in, count, how & 0x10);
     else
         fuzz_terminal(in, count);
     headless::on_idle(nullptr);

@@ -7,9 +7,6 @@ start_x
 start_plotter
 wait_pixel "$(screen_x 319)" "$(screen_y 155)" AA5500
 xdotool mousemove "$(screen_x 195)" "$(screen_y 5)" click 1
-# Not in a command substitution: only this shell can wait for the plotter, and a
-# subshell forked before the plotter ends never learns its exit code.
-wait_exit >"$work/code"
-code=$(cat "$work/code")
-[ "$code" = 0 ] || fail "exit code $code"
+wait_exit
+[ "$exit_code" = 0 ] || fail "exit code $exit_code"
 echo ok

@@ -7,7 +7,8 @@ xvfb_pid=""
 plotter_pid=""
 
 cleanup() {
-  [ -n "$plotter_pid" ] && kill "$plotter_pid" 2>/dev/null || true
+  # A plotter a case stopped takes the TERM only once it runs again.
+  [ -n "$plotter_pid" ] && kill -CONT "$plotter_pid" 2>/dev/null && kill "$plotter_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -54,20 +55,20 @@ wait_pixel() {
   for _ in $(seq 50); do
     got=$(pixel "$1" "$2" || true)
     [ "$got" = "$3" ] && return 0
-    kill -0 "$plotter_pid" 2>/dev/null || fail "plotter ended early: $(cat "$work/stderr")"
+    kill -0 "$plotter_pid" 2>/dev/null || fail "plotter ended early: $(cat "$work/stdout" "$work/stderr")"
     sleep 0.2
   done
   fail "pixel ($1, $2) is $got, not $3"
 }
 
-# Waits up to ~10 s for the plotter to end; prints its exit code.
+# Waits up to ~10 s for the plotter to end; sets exit_code to its exit code.
+# Not for $(...): only the shell that started the plotter can wait for it.
 wait_exit() {
   for _ in $(seq 100); do
     if ! kill -0 "$plotter_pid" 2>/dev/null; then
-      local code=0
-      wait "$plotter_pid" || code=$?
+      exit_code=0
+      wait "$plotter_pid" || exit_code=$?
       plotter_pid=""
-      echo "$code"
       return 0
     fi
     sleep 0.1
