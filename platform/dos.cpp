@@ -51,12 +51,18 @@ void move_to(int x, int y) {
 
 // Applies queued mouse input up to and including the next button change that
 // may show. True when anything was applied or is still waiting.
+//
+// A change never shows in the same query as moves that carried the pointer to
+// where it happened: the program tests the place and the button in separate
+// queries, and a click elsewhere that came in between them would otherwise
+// count at the place seen before (a click on the field just after the pointer
+// left the close box would end the program).
 bool apply_queue() {
-    bool any = false;
+    bool any = false, moved = false;
     MouseEvent e;
     while (peek_mouse_event(e)) {
         if (e.kind != MouseEvent::Move) {
-            if (driver.held < hold_queries) return true;
+            if (driver.held < hold_queries || moved) return true;
             int bit = 1 << std::clamp(e.button, 0, 2);
             driver.buttons =
                 e.kind == MouseEvent::Down ? driver.buttons | bit : driver.buttons & ~bit;
@@ -65,7 +71,11 @@ bool apply_queue() {
         pop_mouse_event(e);
         // Only moves place the cursor: a button event's place is where the
         // moves before it left the pointer, or stale after a set position.
-        if (e.kind == MouseEvent::Move) move_to(e.x, e.y);
+        if (e.kind == MouseEvent::Move) {
+            const Cursor was = the_cursor;
+            move_to(e.x, e.y);
+            moved = moved || was.x != the_cursor.x || was.y != the_cursor.y;
+        }
         any = true;
     }
     return any;

@@ -67,8 +67,9 @@ TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
         std::function<void()> script;
         std::vector<int> states;
     };
+    // A change shows one query after the moves that led to where it happened.
     const Case cases[] = {
-        {"click", [] { headless::click(100, 100); }, {1, 0}},
+        {"click", [] { headless::click(100, 100); }, {0, 1, 0}},
         {"overlapping left and right",
          [] {
              headless::press(0);
@@ -82,7 +83,7 @@ TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
              headless::click(5, 5, 1);
              headless::click(5, 5, 2);
          },
-         {2, 0, 4, 0}},
+         {0, 2, 0, 4, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +94,9 @@ TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
         ASSERT_EQ(runs.size(), c.states.size());
         for (std::size_t i = 0; i < runs.size(); ++i) {
             EXPECT_EQ(runs[i].buttons, c.states[i]) << "state " << i;
-            if (i + 1 < runs.size()) {
+            if (i == 0 && c.states.size() > 1 && c.states[0] == 0) {
+                EXPECT_EQ(runs[i].queries, 1) << "the move alone";
+            } else if (i + 1 < runs.size()) {
                 EXPECT_GE(runs[i].queries, pass_queries) << "state " << i;
                 EXPECT_LE(runs[i].queries, 100) << "state " << i;
             }
@@ -104,6 +107,7 @@ TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
 TEST_F(MouseDriver, KeyboardWaitEndsTheHold) {
     headless::click(100, 100);
     headless::click(100, 100);
+    EXPECT_EQ(query().bx, 0); // the pointer goes there first
     EXPECT_EQ(query().bx, 1);
     platform::note_keyboard_wait();
     EXPECT_EQ(query().bx, 0);
@@ -121,6 +125,9 @@ TEST_F(MouseDriver, MovesDoNotOvertakeAHeldBackChange) {
     headless::release();
     headless::move(100, 100);
     registers r = query();
+    EXPECT_EQ(r.bx, 0); // first the pointer to where the press happens
+    EXPECT_EQ(r.cx, 10);
+    r = query();
     int held = 0;
     for (; r.bx == 1 && held < 1000; ++held, r = query()) {
         ASSERT_EQ(r.cx, 50);
@@ -130,6 +137,49 @@ TEST_F(MouseDriver, MovesDoNotOvertakeAHeldBackChange) {
     EXPECT_EQ(r.bx, 0);
     EXPECT_EQ(r.cx, 100);
     EXPECT_EQ(r.dx, 100);
+}
+
+// The program asks for the place and then for the button. A click elsewhere
+// that comes in between must not count at the place seen before it: with the
+// pointer last seen on the close box, a click on the field ended the program.
+TEST_F(MouseDriver, AChangeShowsOnlyAfterThePlaceItHappenedAt) {
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        int x, y; // where the press happened
+    };
+    const Case cases[] = {
+        {"click elsewhere", [] { headless::click(145, 109); }, 145, 109},
+        {"several moves, then a press",
+         [] {
+             headless::move(300, 20);
+             headless::move(150, 200);
+             headless::press();
+         },
+         150, 200},
+        {"a press where the pointer is", [] { headless::click(195, 5); }, 195, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset();
+        headless::on_idle([] {});
+        headless::move(195, 5);
+        registers seen = query();
+        ASSERT_EQ(seen.cx, 195);
+        c.script();
+        bool pressed = false;
+        for (int i = 0; i < 10 && !pressed; ++i) {
+            const registers r = query();
+            pressed = r.bx != 0;
+            if (pressed) {
+                // The query before already showed where the press happened.
+                EXPECT_EQ(seen.cx, c.x);
+                EXPECT_EQ(seen.dx, c.y);
+            }
+            seen = r;
+        }
+        EXPECT_TRUE(pressed);
+    }
 }
 
 TEST_F(MouseDriver, EventPositionsClampToTheScreen) {
@@ -166,6 +216,7 @@ TEST_F(MouseDriver, SetPositionClampsAndOverrulesQueuedMoves) {
 
 TEST_F(MouseDriver, SetPositionKeepsAHeldBackRelease) {
     headless::click(15, 75);
+    EXPECT_EQ(query().bx, 0);
     EXPECT_EQ(query().bx, 1);
     headless::move(16, 76);
     call(4, 25, 73);
