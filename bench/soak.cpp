@@ -27,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -95,25 +96,33 @@ struct Plan {
             };
         });
     }
-    void plot(const Family& f) {
-        steps.push_back([this, &f] {
-            params = f.params;
+    // A click on a family's item; `owner` is the plan that answers its read.
+    void plot(const Family& f, Plan& owner) {
+        steps.push_back([&owner, &f] {
+            owner.params = f.params;
             headless::click(15, 15 + 20 * f.row);
         });
     }
-    // Every family `each` times, in batches, the screen cleared after each.
-    void plots(long each, long batch) {
-        for (long done = 0; done < each; done += batch) {
-            const long n = std::min(batch, each - done);
+    // Every family `each` times, in batches, the screen cleared after each. A
+    // batch's steps are made when it begins, so the plan stays small and its
+    // memory the same from batch to batch.
+    void plots(long each, long batch) { steps.push_back(batch_step(each, batch)); }
+    std::function<void()> batch_step(long left, long batch) {
+        return [this, left, batch] {
+            Plan b;
+            const long n = std::min(batch, left);
             for (int page : {1, 2}) {
                 for (long k = 0; k < n; ++k)
                     for (const Family& f : families)
-                        if (f.page == page) plot(f);
-                if (page == 1) click(195, 95); // forward
+                        if (f.page == page) b.plot(f, *this);
+                if (page == 1) b.click(195, 95); // forward
             }
-            click(15, 75); // clear the screen
-            click(5, 95);  // back
-        }
+            b.click(15, 75); // clear the screen
+            b.click(5, 95);  // back
+            if (left > n) b.steps.push_back(batch_step(left - n, batch));
+            steps.insert(steps.begin(), std::make_move_iterator(b.steps.begin()),
+                         std::make_move_iterator(b.steps.end()));
+        };
     }
     void then(std::function<void()> fn) { steps.push_back(std::move(fn)); }
 };
