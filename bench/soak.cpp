@@ -178,9 +178,10 @@ int main(int argc, char** argv) {
     long passes_at = 0, plots_at = 0;
     bool planned_end = false;
     plan.then([&] { rss_first = resident(); });
-    // Warm-up: a short hold and one plot of each family, the screen cleared.
+    // Warm-up: a short hold and one batch of plots of the run's own size, so the
+    // plan's steps for a batch are already allocated once.
     plan.hold(1000);
-    plan.plots(1, 1);
+    plan.plots(batch, batch);
     plan.then([&] {
         rss_start = resident();
         passes_at = counts.passes;
