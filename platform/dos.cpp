@@ -22,14 +22,20 @@ namespace {
 // Queries that see a button state before the next change may show: enough for
 // one pass of the main loop to find a press both inside an item box and down.
 constexpr int hold_queries = 48;
+// Queries that must see the pointer at its place before a button change there
+// may show. The program asks for the place and then for the button, each after
+// checking that a driver is there, so the place is answered two queries before
+// the button; one more to spare.
+constexpr int settle_queries = 3;
 // Queries in a row with nothing new after which the driver waits.
 constexpr int idle_queries = 64;
 
 struct Driver {
     int level = -1; // show/hide counter: the cursor is shown at 0
     int buttons = 0;
-    int held = hold_queries; // queries that have seen the current button state
-    int quiet = 0;           // queries in a row with nothing new
+    int held = hold_queries;    // queries that have seen the current button state
+    int still = settle_queries; // queries that have seen the pointer where it is
+    int quiet = 0;              // queries in a row with nothing new
     std::uint64_t seen_changes = 0;
     Cursor seen_cursor;
 };
@@ -52,30 +58,31 @@ void move_to(int x, int y) {
 // Applies queued mouse input up to and including the next button change that
 // may show. True when anything was applied or is still waiting.
 //
-// A change never shows in the same query as moves that carried the pointer to
-// where it happened: the program tests the place and the button in separate
-// queries, and a click elsewhere that came in between them would otherwise
-// count at the place seen before (a click on the field just after the pointer
-// left the close box would end the program).
+// A change shows only once the pointer has been seen at its place for a whole
+// test of place and button: the program asks for them in separate queries, and
+// a click elsewhere that came in between would otherwise count at the place
+// seen before (a click on the field just after the pointer left the close box
+// ended the program). The query that shows a change shows it where it
+// happened: moves after it wait for the next query.
 bool apply_queue() {
     bool any = false, moved = false;
     MouseEvent e;
     while (peek_mouse_event(e)) {
         if (e.kind != MouseEvent::Move) {
-            if (driver.held < hold_queries || moved) return true;
+            if (driver.held < hold_queries || driver.still < settle_queries || moved) return true;
             int bit = 1 << std::clamp(e.button, 0, 2);
             driver.buttons =
                 e.kind == MouseEvent::Down ? driver.buttons | bit : driver.buttons & ~bit;
             driver.held = 0;
+            pop_mouse_event(e);
+            return true;
         }
         pop_mouse_event(e);
         // Only moves place the cursor: a button event's place is where the
         // moves before it left the pointer, or stale after a set position.
-        if (e.kind == MouseEvent::Move) {
-            const Cursor was = the_cursor;
-            move_to(e.x, e.y);
-            moved = moved || was.x != the_cursor.x || was.y != the_cursor.y;
-        }
+        const Cursor was = the_cursor;
+        move_to(e.x, e.y);
+        moved = moved || was.x != the_cursor.x || was.y != the_cursor.y;
         any = true;
     }
     return any;
@@ -89,8 +96,11 @@ bool same(const Cursor& a, const Cursor& b) {
 // is due, and rest when the loop has been spinning on nothing.
 void query() {
     pump_events(0);
+    const Cursor before = the_cursor;
     bool input = apply_queue();
+    if (the_cursor.x != before.x || the_cursor.y != before.y) driver.still = 0;
     if (driver.held < hold_queries) ++driver.held;
+    if (driver.still < settle_queries) ++driver.still;
     present_if_due();
 
     bool drawn = screen().changes != driver.seen_changes || !same(the_cursor, driver.seen_cursor);

@@ -49,6 +49,17 @@ std::vector<ButtonRun> watch_buttons(int queries) {
     return runs;
 }
 
+// Queries until one reads the buttons b, at most 100; how many were asked.
+int queries_until(int b) {
+    int n = 1;
+    while (query().bx != b && n < 100) ++n;
+    return n;
+}
+
+// A change waits until the pointer has been seen at its place for a whole test
+// of place and button: the place query comes two before the button's.
+constexpr int settle_min = 3, settle_max = 8;
+
 class MouseDriver : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -67,7 +78,7 @@ TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
         std::function<void()> script;
         std::vector<int> states;
     };
-    // A change shows one query after the moves that led to where it happened.
+    // A change shows once the moves that led to where it happened have been seen.
     const Case cases[] = {
         {"click", [] { headless::click(100, 100); }, {0, 1, 0}},
         {"overlapping left and right",
@@ -95,7 +106,8 @@ TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
         for (std::size_t i = 0; i < runs.size(); ++i) {
             EXPECT_EQ(runs[i].buttons, c.states[i]) << "state " << i;
             if (i == 0 && c.states.size() > 1 && c.states[0] == 0) {
-                EXPECT_EQ(runs[i].queries, 1) << "the move alone";
+                EXPECT_GE(runs[i].queries, settle_min) << "the move alone";
+                EXPECT_LE(runs[i].queries, settle_max) << "the move alone";
             } else if (i + 1 < runs.size()) {
                 EXPECT_GE(runs[i].queries, pass_queries) << "state " << i;
                 EXPECT_LE(runs[i].queries, 100) << "state " << i;
@@ -107,8 +119,7 @@ TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
 TEST_F(MouseDriver, KeyboardWaitEndsTheHold) {
     headless::click(100, 100);
     headless::click(100, 100);
-    EXPECT_EQ(query().bx, 0); // the pointer goes there first
-    EXPECT_EQ(query().bx, 1);
+    EXPECT_LE(queries_until(1), settle_max); // the pointer goes there first
     platform::note_keyboard_wait();
     EXPECT_EQ(query().bx, 0);
     // The next press is held as usual.
@@ -124,19 +135,27 @@ TEST_F(MouseDriver, MovesDoNotOvertakeAHeldBackChange) {
     headless::move(50, 60);
     headless::release();
     headless::move(100, 100);
-    registers r = query();
-    EXPECT_EQ(r.bx, 0); // first the pointer to where the press happens
-    EXPECT_EQ(r.cx, 10);
-    r = query();
-    int held = 0;
-    for (; r.bx == 1 && held < 1000; ++held, r = query()) {
-        ASSERT_EQ(r.cx, 50);
-        ASSERT_EQ(r.dx, 60);
+    // What the queries saw, in runs of the same answer; each change shows where
+    // it happened, and the moves after it only then.
+    struct Seen {
+        int bx, x, y, queries = 0;
+    };
+    std::vector<Seen> runs;
+    for (int i = 0; i < 300; ++i) {
+        const registers r = query();
+        if (runs.empty() || runs.back().bx != r.bx || runs.back().x != r.cx ||
+            runs.back().y != r.dx)
+            runs.push_back({r.bx, r.cx, r.dx, 0});
+        ++runs.back().queries;
     }
-    EXPECT_GE(held, pass_queries);
-    EXPECT_EQ(r.bx, 0);
-    EXPECT_EQ(r.cx, 100);
-    EXPECT_EQ(r.dx, 100);
+    const Seen expected[] = {{0, 10, 10}, {1, 10, 10}, {1, 50, 60}, {0, 50, 60}, {0, 100, 100}};
+    ASSERT_EQ(runs.size(), std::size(expected));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].bx, expected[i].bx) << "run " << i;
+        EXPECT_EQ(runs[i].x, expected[i].x) << "run " << i;
+        EXPECT_EQ(runs[i].y, expected[i].y) << "run " << i;
+    }
+    EXPECT_GE(runs[1].queries + runs[2].queries, pass_queries) << "the press held for a pass";
 }
 
 // The program asks for the place and then for the button. A click elsewhere
@@ -164,19 +183,23 @@ TEST_F(MouseDriver, AChangeShowsOnlyAfterThePlaceItHappenedAt) {
         headless::reset();
         headless::on_idle([] {});
         headless::move(195, 5);
-        registers seen = query();
-        ASSERT_EQ(seen.cx, 195);
+        registers seen[2] = {query(), query()}; // the two queries before, oldest first
+        ASSERT_EQ(seen[1].cx, 195);
         c.script();
         bool pressed = false;
-        for (int i = 0; i < 10 && !pressed; ++i) {
+        for (int i = 0; i < 20 && !pressed; ++i) {
             const registers r = query();
             pressed = r.bx != 0;
             if (pressed) {
-                // The query before already showed where the press happened.
-                EXPECT_EQ(seen.cx, c.x);
-                EXPECT_EQ(seen.dx, c.y);
+                // The program's place query, two before its button query, already
+                // showed where the press happened.
+                for (const registers& p : seen) {
+                    EXPECT_EQ(p.cx, c.x);
+                    EXPECT_EQ(p.dx, c.y);
+                }
             }
-            seen = r;
+            seen[0] = seen[1];
+            seen[1] = r;
         }
         EXPECT_TRUE(pressed);
     }
@@ -216,8 +239,7 @@ TEST_F(MouseDriver, SetPositionClampsAndOverrulesQueuedMoves) {
 
 TEST_F(MouseDriver, SetPositionKeepsAHeldBackRelease) {
     headless::click(15, 75);
-    EXPECT_EQ(query().bx, 0);
-    EXPECT_EQ(query().bx, 1);
+    EXPECT_LE(queries_until(1), settle_max);
     headless::move(16, 76);
     call(4, 25, 73);
     std::vector<ButtonRun> runs = watch_buttons(200);

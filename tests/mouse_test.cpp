@@ -117,6 +117,8 @@ TEST(MouseServices, AnyButtonCounts) {
         fresh();
         headless::move(300, 300);
         if (c.button >= 0) headless::press(c.button);
+        // As the program asks: the place, then the button.
+        EXPECT_TRUE(mousein(0, 0, 639, 479));
         EXPECT_EQ(mousebutton(), c.held);
     }
 }

@@ -9,6 +9,7 @@
 // button held in the field keeps the loop drawing and never lets it rest.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -125,9 +126,34 @@ __attribute__((no_sanitize("coverage"))) bool colours_valid() {
 
 // Linked with --wrap for intr(std::uint8_t, registers&): counts the driver's queries.
 extern "C" void __real__Z4intrhR9registers(std::uint8_t vector, registers& regs);
+// The last four driver queries, as answered, the newest last: the loop's last
+// test, "inside the close box, then button", asks twice for each (is a driver
+// there, then the state).
+registers answered[4];
+
 extern "C" void __wrap__Z4intrhR9registers(std::uint8_t vector, registers& regs) {
-    if (regs.ax == 3 && ++queries_since_feed > queries_per_step && feed) feed();
+    const bool query = regs.ax == 3;
+    if (query && ++queries_since_feed > queries_per_step && feed) feed();
     __real__Z4intrhR9registers(vector, regs);
+    if (query) {
+        std::copy(answered + 1, answered + 4, answered);
+        answered[3] = regs;
+    }
+}
+
+bool in_close_box(const registers& r) {
+    return r.cx >= 190 && r.cx <= 200 && r.dx <= 10;
+}
+
+// The place query found the cursor in the close box and the button query a
+// button down, which was either down already in the box (the pointer may have
+// moved on with it held) or went down in the box: the query that first shows a
+// change shows it where it happened.
+bool ended_at_close_box() {
+    if (!in_close_box(answered[1]) || answered[3].bx == 0) return false;
+    if (answered[1].bx != 0) return true;
+    const registers& change = answered[2].bx != 0 ? answered[2] : answered[3];
+    return in_close_box(change);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -144,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!display) headless::set_stdin(in.ConsumeRandomLengthString(40));
 
     Session s;
+    std::fill(std::begin(answered), std::end(answered), registers{});
     int steps = 0;
     feed = [&] {
         queries_since_feed = 0;
@@ -172,10 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ended) return 0;
     switch (code) {
     case 0:
-        // The close box: the last query found the cursor in it and a button down.
-        if (driver && !(mouseregs.cx >= 190 && mouseregs.cx <= 200 && mouseregs.dx <= 10 &&
-                        mouseregs.bx != 0))
-            fail("ended with 0 away from the close box", code);
+        if (driver && !ended_at_close_box()) fail("ended with 0 away from the close box", code);
         return 0;
     case 106:
     case 205:
