@@ -47,6 +47,9 @@ struct Counts {
 Counts counts;
 // Called at every pass while the button is held; releases it when enough passed.
 std::function<void()> on_pass;
+// The button is held for a number of passes; the loop may rest meanwhile, as the
+// panel it repaints stays the same.
+bool holding = false;
 
 // Resident pages, all of them and the anonymous ones (heap and stacks). Code and
 // data read from files come in as first used, the unwinder's tables at the first
@@ -91,8 +94,11 @@ struct Plan {
             const long until = counts.passes + passes;
             headless::move(30, 30); // on the panel, off every box and the field
             headless::press();
+            holding = true;
             on_pass = [until] {
-                if (counts.passes == until) headless::release();
+                if (counts.passes != until) return;
+                headless::release();
+                holding = false;
             };
         });
     }
@@ -211,6 +217,7 @@ int main(int argc, char** argv) {
             plan.params = nullptr;
             return;
         }
+        if (holding) return;
         on_pass = nullptr;
         if (plan.steps.empty()) throw headless::ScriptExhausted{};
         auto step = std::move(plan.steps.front());

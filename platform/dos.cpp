@@ -6,12 +6,13 @@
 // state for a number of position queries before the next change shows; moves
 // between changes apply as they come. The program's loop spins without pause,
 // so the driver is also where it gets put to sleep: after a run of queries in
-// which nothing came in and nothing was drawn, the next query waits for input
+// which nothing came in and nothing new was drawn, the next query waits for input
 // or for the next display refresh.
 
 #include "dos.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "backend.h"
 #include "core.h"
@@ -35,7 +36,13 @@ struct Driver {
     int buttons = 0;
     int held = hold_queries;    // queries that have seen the current button state
     int still = settle_queries; // queries that have seen the pointer where it is
-    int quiet = 0;              // queries in a row with nothing new
+    int quiet = 0;              // queries in a row without input
+    bool drawn = false;         // and whether they drew anything
+    unsigned runs = 0;          // runs of such queries so far
+    // The picture at the end of the last run that drew.
+    std::vector<std::uint8_t> picture;
+    int picture_bk = 0;
+    Cursor picture_cursor;
     std::uint64_t seen_changes = 0;
     Cursor seen_cursor;
 };
@@ -103,15 +110,38 @@ void query() {
     if (driver.still < settle_queries) ++driver.still;
     present_if_due();
 
-    bool drawn = screen().changes != driver.seen_changes || !same(the_cursor, driver.seen_cursor);
+    if (screen().changes != driver.seen_changes || !same(the_cursor, driver.seen_cursor))
+        driver.drawn = true;
     driver.seen_changes = screen().changes;
     driver.seen_cursor = the_cursor;
-    if (input || drawn) {
+    if (input) {
         driver.quiet = 0;
+        driver.drawn = false;
         return;
     }
-    if (++driver.quiet < idle_queries) return;
+    // Every other run three queries longer, so that the runs do not keep step
+    // with the passes of the loop.
+    if (++driver.quiet < idle_queries + int(driver.runs % 2) * 3) return;
     driver.quiet = 0;
+    ++driver.runs;
+    if (driver.drawn) {
+        // A loop that draws the same picture over and over (a readout while the
+        // button is held still) has nothing new either. The picture counts as
+        // the same when two runs ended on it: at different points of a pass, so
+        // it is the whole picture and not one half redrawn.
+        driver.drawn = false;
+        const Screen& s = screen();
+        const bool same_picture = s.pixels == driver.picture && s.bkcolor == driver.picture_bk &&
+                                  same(the_cursor, driver.picture_cursor);
+        if (!same_picture) {
+            driver.picture = s.pixels;
+            driver.picture_bk = s.bkcolor;
+            driver.picture_cursor = the_cursor;
+            return;
+        }
+        // Shown before the rest, whatever was presented meanwhile.
+        present_if_due(true);
+    }
     // Until the next refresh at most; any input ends the wait earlier. The
     // next query applies it and presents the result.
     std::uint64_t wait_us = std::max<std::uint64_t>(backend::refresh_us(), 1000);

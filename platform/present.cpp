@@ -56,6 +56,17 @@ struct Pending {
 Shown shown;
 Pending pending;
 std::vector<std::uint32_t> frame;
+std::vector<std::uint8_t> shown_pixels; // the colour numbers last presented
+
+// The picture now is the one presented, drawn over again or not.
+bool same_as_shown(const Look& look) {
+    const Look& was = shown.look;
+    return shown.valid && look.bkcolor == was.bkcolor && look.width == was.width &&
+           look.height == was.height && look.cursor.visible == was.cursor.visible &&
+           (!look.cursor.visible ||
+            (look.cursor.x == was.cursor.x && look.cursor.y == was.cursor.y)) &&
+           screen().pixels == shown_pixels;
+}
 
 } // namespace
 
@@ -82,16 +93,23 @@ void present_if_due(bool force) {
         if (pending.quiet < settle_calls && now - pending.since_us < refresh / 4) return;
     }
 
+    pending.active = false;
+    if (same_as_shown(look)) {
+        // Redrawn as it was: nothing to show, and the time of the last present stands.
+        shown.look = look;
+        return;
+    }
     frame.resize(s.pixels.size());
     convert_frame(s, look.cursor, frame.data());
     backend::present(frame.data(), s.width, s.height);
     shown = Shown{true, look, now};
-    pending.active = false;
+    shown_pixels = s.pixels;
 }
 
 void reset_present() {
     shown = Shown{};
     pending = Pending{};
+    shown_pixels.clear();
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/core.h"
 #include "platform/dos.h"
+#include "platform/graph.h"
 #include "platform/headless.h"
 
 namespace {
@@ -303,13 +304,34 @@ TEST_F(MouseDriver, ShowAndHideKeepTheDriverCounter) {
 }
 
 TEST_F(MouseDriver, RestsOnlyWhenNothingHappens) {
+    // A slow display: after the first frame nothing more is presented here, so
+    // what is new stays new.
+    headless::set_refresh_us(10'000'000);
+    std::int16_t driver = 0, mode = 0;
+    initgraph(driver, mode, "");
+    setcolor(14);
+    outtextxy(0, 110, "x=5");
+    platform::present_if_due(true);
     for (int i = 0; i < 640; ++i) query();
     EXPECT_GE(waits, 5) << "a quiet loop must rest regularly";
     EXPECT_LE(waits, 20) << "a quiet loop must not rest on every few queries";
 
+    // A readout redrawn while the button is held still: blanked, then drawn as
+    // it was, with queries in between. Nothing new is there to show.
     waits = 0;
     for (int i = 0; i < 640; ++i) {
-        ++platform::screen().changes;
+        setfillstyle(1, 0);
+        bar(0, 110, 78, 120);
+        query();
+        outtextxy(0, 110, "x=5");
+        query();
+        query();
+    }
+    EXPECT_GE(waits, 5) << "a picture redrawn the same must not keep the loop busy";
+
+    waits = 0;
+    for (int i = 0; i < 640; ++i) {
+        putpixel(i, 300, i % 2 ? 4 : 5);
         query();
     }
     EXPECT_EQ(waits, 0) << "no rest while the program draws";

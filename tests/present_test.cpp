@@ -17,7 +17,17 @@ TEST(Present, OnlyChangesReachTheDisplay) {
     };
     const Case cases[] = {
         {"nothing", [] {}, false},
-        {"a pixel", [] { ++platform::screen().changes; }, true},
+        {"a pixel",
+         [] {
+             platform::screen().pixels[5] = 3;
+             ++platform::screen().changes;
+         },
+         true},
+        {"a pixel drawn over and back",
+         [] {
+             platform::screen().changes += 2; // 0, 3, then 0 again
+         },
+         false},
         {"background colour", [] { platform::screen().bkcolor = 1; }, true},
         {"cursor shown", [] { platform::cursor().visible = true; }, true},
         {"hidden cursor moved", [] { platform::cursor().x += 5; }, false},
@@ -30,6 +40,7 @@ TEST(Present, OnlyChangesReachTheDisplay) {
          true},
         {"screen closed",
          [] {
+             platform::screen().pixels[5] = 3;
              ++platform::screen().changes;
              platform::screen().open = false;
          },
