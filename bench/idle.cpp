@@ -1,6 +1,6 @@
 // The plotter in its real window under a private X server: how much of a CPU
-// it takes while nobody touches it, and how long a button press takes to show
-// on the screen.
+// it takes while nobody touches it and while the button is held still in the
+// field, and how long a button press takes to show on the screen.
 //
 //   bench_idle [benchmark flags] [path of the plotter]
 //
@@ -150,6 +150,38 @@ void IdleCpuShare(benchmark::State& state) {
     }
 }
 BENCHMARK(IdleCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// CPU time over wall time while the button is held still in the field for 5 s:
+// the loop redraws the readout on every pass, the same picture each time.
+void HeldInFieldCpuShare(benchmark::State& state) {
+    for (auto _ : state) {
+        Plotter p;
+        if (!p.ready()) {
+            state.SkipWithError("the plotter did not show its window");
+            return;
+        }
+        rest_pointer_in_field();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XFlush(display);
+        const bool shown = wait_pixel(185, 50, panel, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        double cpu0 = p.cpu_seconds();
+        auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        double cpu = p.cpu_seconds() - cpu0;
+        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XFlush(display);
+        if (!shown) {
+            state.SkipWithError("the press never showed");
+            return;
+        }
+        state.SetIterationTime(wall);
+        state.counters["cpu_share_percent"] = 100.0 * cpu / wall;
+    }
+}
+BENCHMARK(HeldInFieldCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // From a press injected into a resting plotter to the screen showing the panel
 // it draws. Each iteration is a fresh plotter: the first press is the one that
