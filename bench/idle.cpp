@@ -130,6 +130,17 @@ void rest_pointer_in_field() {
     XFlush(display);
 }
 
+// CPU time over wall time of the plotter for the next few seconds.
+void measure_cpu_share(benchmark::State& state, const Plotter& p, int seconds) {
+    double cpu0 = p.cpu_seconds();
+    auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    double cpu = p.cpu_seconds() - cpu0;
+    double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetIterationTime(wall);
+    state.counters["cpu_share_percent"] = 100.0 * cpu / wall;
+}
+
 // CPU time over wall time of a plotter left alone for 10 s.
 void IdleCpuShare(benchmark::State& state) {
     for (auto _ : state) {
@@ -140,13 +151,7 @@ void IdleCpuShare(benchmark::State& state) {
         }
         rest_pointer_in_field();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        double cpu0 = p.cpu_seconds();
-        auto t0 = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        double cpu = p.cpu_seconds() - cpu0;
-        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(wall);
-        state.counters["cpu_share_percent"] = 100.0 * cpu / wall;
+        measure_cpu_share(state, p, 10);
     }
 }
 BENCHMARK(IdleCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
@@ -166,19 +171,10 @@ void HeldInFieldCpuShare(benchmark::State& state) {
         XFlush(display);
         const bool shown = wait_pixel(185, 50, panel, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        double cpu0 = p.cpu_seconds();
-        auto t0 = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        double cpu = p.cpu_seconds() - cpu0;
-        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        measure_cpu_share(state, p, 5);
         XTestFakeButtonEvent(display, 1, False, 0);
         XFlush(display);
-        if (!shown) {
-            state.SkipWithError("the press never showed");
-            return;
-        }
-        state.SetIterationTime(wall);
-        state.counters["cpu_share_percent"] = 100.0 * cpu / wall;
+        if (!shown) state.SkipWithError("the press never showed");
     }
 }
 BENCHMARK(HeldInFieldCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

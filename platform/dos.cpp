@@ -72,11 +72,11 @@ void move_to(int x, int y) {
 // ended the program). The query that shows a change shows it where it
 // happened: moves after it wait for the next query.
 bool apply_queue() {
-    bool any = false, moved = false;
+    bool any = false;
     MouseEvent e;
     while (peek_mouse_event(e)) {
         if (e.kind != MouseEvent::Move) {
-            if (driver.held < hold_queries || driver.still < settle_queries || moved) return true;
+            if (driver.held < hold_queries || driver.still < settle_queries) return true;
             int bit = 1 << std::clamp(e.button, 0, 2);
             driver.buttons =
                 e.kind == MouseEvent::Down ? driver.buttons | bit : driver.buttons & ~bit;
@@ -89,7 +89,7 @@ bool apply_queue() {
         // moves before it left the pointer, or stale after a set position.
         const Cursor was = the_cursor;
         move_to(e.x, e.y);
-        moved = moved || was.x != the_cursor.x || was.y != the_cursor.y;
+        if (was.x != the_cursor.x || was.y != the_cursor.y) driver.still = 0;
         any = true;
     }
     return any;
@@ -103,9 +103,7 @@ bool same(const Cursor& a, const Cursor& b) {
 // is due, and rest when the loop has been spinning on nothing.
 void query() {
     pump_events(0);
-    const Cursor before = the_cursor;
     bool input = apply_queue();
-    if (the_cursor.x != before.x || the_cursor.y != before.y) driver.still = 0;
     if (driver.held < hold_queries) ++driver.held;
     if (driver.still < settle_queries) ++driver.still;
     present_if_due();

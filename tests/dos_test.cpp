@@ -304,13 +304,11 @@ TEST_F(MouseDriver, ShowAndHideKeepTheDriverCounter) {
 }
 
 TEST_F(MouseDriver, RestsOnlyWhenNothingHappens) {
-    // A slow display: after the first frame nothing more is presented here, so
-    // what is new stays new.
+    // A slow display: after the first frame only a rest presents here.
     headless::set_refresh_us(10'000'000);
     std::int16_t driver = 0, mode = 0;
     initgraph(driver, mode, "");
     setcolor(14);
-    outtextxy(0, 110, "x=5");
     platform::present_if_due(true);
     for (int i = 0; i < 640; ++i) query();
     EXPECT_GE(waits, 5) << "a quiet loop must rest regularly";
@@ -328,6 +326,11 @@ TEST_F(MouseDriver, RestsOnlyWhenNothingHappens) {
         query();
     }
     EXPECT_GE(waits, 5) << "a picture redrawn the same must not keep the loop busy";
+    // The display was left with the blank bar; the rests show the whole readout.
+    int yellow = 0;
+    for (int y = 110; y < 118; ++y)
+        for (int x = 0; x < 24; ++x) yellow += headless::last_frame()[y * 640 + x] == 0xFFFF55;
+    EXPECT_GT(yellow, 0) << "a rest must not keep a half-drawn picture on the display";
 
     waits = 0;
     for (int i = 0; i < 640; ++i) {
