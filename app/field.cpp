@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int solid = 1;
-constexpr int blue = 1;
-constexpr int brown = 6;
-constexpr int yellow = 14;
-
 constexpr auto labelzero = cp866("0");
 constexpr auto labely = cp866("y");
 constexpr auto labelx = cp866("x");
@@ -68,7 +63,7 @@ void finishplot() {
     const std::int16_t my = maxy();
 
     clearpanel();
-    setfillstyle(solid, blue);
+    setfillstyle(solidfill, blue);
     setcolor(blue);
     rectangle(0, 0, 200, 100);
     floodfill(2, 2, blue);

@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr int solid = 1;
-constexpr int blue = 1;
-constexpr int green = 2;
-constexpr int brown = 6;
-
 constexpr auto page1row0 = cp866("y=sqr(x)");
 constexpr auto page1row1 = cp866("y=k*x+b");
 constexpr auto page1row2 = cp866("a*sqrt(x)+b");
@@ -32,11 +27,11 @@ void caption(int row, std::string_view text) {
 // brown is already there, so repainting the page on show changes nothing.
 void drawmenupage(int page) {
     setcolor(brown);
-    setfillstyle(solid, green);
+    setfillstyle(solidfill, green);
     rectangle(0, 0, 200, 100);
     floodfill(2, 2, brown);
 
-    setfillstyle(solid, blue);
+    setfillstyle(solidfill, blue);
     rectangle(190, 90, 200, 100); // forward
     rectangle(190, 0, 200, 10);   // close
     rectangle(0, 90, 10, 100);    // back
@@ -77,14 +72,14 @@ void drawmenupage(int page) {
 void clearpanel() {
     setcolor(brown);
     bar(0, 0, 200, 100);
-    setfillstyle(solid, green);
+    setfillstyle(solidfill, green);
     rectangle(0, 0, 200, 100);
     floodfill(2, 2, brown);
 }
 
 void blankpanel(int color) {
     clearpanel();
-    setfillstyle(solid, color);
+    setfillstyle(solidfill, color);
     setcolor(brown);
     rectangle(0, 0, 200, 100);
     floodfill(2, 2, brown);

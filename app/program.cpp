@@ -14,13 +14,6 @@ std::int16_t menupage = 1;
 
 namespace {
 
-constexpr int solid = 1;
-constexpr int blue = 1;
-constexpr int green = 2;
-constexpr int cyan = 3;
-constexpr int magenta = 5;
-constexpr int brown = 6;
-
 constexpr auto notice1 = cp866("Программа инициализации");
 constexpr auto notice2 = cp866("не обнаружила мышь на");
 constexpr auto notice3 = cp866("нашем ПК,пожалуйста");
@@ -29,7 +22,7 @@ constexpr auto notice5 = cp866("и мыши.");
 constexpr auto notice6 = cp866("Для выхода<<enter>>");
 
 [[noreturn]] void nomousenotice() {
-    setfillstyle(solid, green);
+    setfillstyle(solidfill, green);
     rectangle(100, 100, 500, 400);
     floodfill(201, 101, brown);
     setcolor(magenta);

@@ -19,6 +19,27 @@ enum : std::int16_t {
     grError = -11,
 };
 
+// Colour numbers of the default palette, and the solid fill pattern.
+enum : int {
+    black,
+    blue,
+    green,
+    cyan,
+    red,
+    magenta,
+    brown,
+    lightgray,
+    darkgray,
+    lightblue,
+    lightgreen,
+    lightcyan,
+    lightred,
+    lightmagenta,
+    yellow,
+    white,
+};
+enum : int { solidfill = 1 };
+
 // driver 0 asks for autodetection; both are written back. The directory is
 // accepted unchanged: the driver is built in.
 void initgraph(std::int16_t& driver, std::int16_t& mode, std::string_view directory);
