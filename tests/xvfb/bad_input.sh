@@ -85,7 +85,7 @@ for row in "${cases[@]}"; do
   else
     wait_exit
     [ "$exit_code" = "$expected" ] ||
-      fail "exit code $exit_code, not $expected: $(cat "$work/stdout")"
+      fail "exit code $exit_code, not $expected: $(cat "$work/stdout" "$work/stderr")"
     if [ "$expected" = 255 ]; then
       [ ! -s "$work/stdout" ] || fail "printed $(cat "$work/stdout")"
     else
