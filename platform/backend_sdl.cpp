@@ -378,10 +378,6 @@ bool terminal_read_line(std::string& line) {
 void end_program(int code) {
     present_if_due(true);
     std::fflush(stdout);
-    // Window and renderer go before the process does: exit's own teardown must
-    // not run under a graphics driver still at work.
-    close_display();
-    SDL_Quit();
     std::exit(code);
 }
 
