@@ -17,7 +17,7 @@
 
 #include "core.h"
 #include "graph.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 
 namespace {
 

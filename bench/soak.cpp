@@ -33,7 +33,7 @@
 
 #include "app/program.h"
 #include "dos.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 
 namespace {
 

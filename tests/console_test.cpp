@@ -14,7 +14,7 @@
 #include "console.h"
 #include "core.h"
 #include "cp866.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 #include "real.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/core.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/core.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include "mouse/mouse.h"
 #include "mouse_hook.h"
 #include "platform/core.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 
 namespace {
 

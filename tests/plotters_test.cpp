@@ -9,7 +9,7 @@
 
 #include "app/field.h"
 #include "app/plotters.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 #include "mouse/mouse.h"
 #include "platform/graph.h"
 

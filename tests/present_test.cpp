@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/core.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "mouse_hook.h"
 #include "platform/core.h"
 #include "platform/graph.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/readoutstep.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 #include "mouse/mouse.h"
 #include "platform/graph.h"
 #include "readout/readout.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 #include "real.h"
 
 namespace {

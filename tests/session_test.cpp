@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 #include "platform/graph.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/program.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -19,7 +19,7 @@
 #include "core.h"
 #include "cp866.h"
 #include "graph.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 #include "real.h"
 #include "real_round.h"
 

@@ -20,7 +20,7 @@
 #include "app/program.h"
 #include "core.h"
 #include "dos.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 #include "mouse/mouse.h"
 
 namespace {
