@@ -9,7 +9,7 @@
 namespace {
 
 // Handed to initgraph as it stands, trailing blank included.
-constexpr char driverdir[] = "C:\\BP\\units ";
+constexpr char driverdir[] = "C:\\GR\\units ";
 static_assert(sizeof driverdir - 1 == 12);
 
 constexpr auto failuremessage = cp866("ошибка инициализации");

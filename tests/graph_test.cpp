@@ -13,7 +13,7 @@
 #include "core.h"
 #include "cp866.h"
 #include "graph.h"
-#include "headless.h"
+#include "platform/backends/headless.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class Graph : public ::testing::Test {
     void open(int width = 640, int height = 480) {
         headless::set_screen_size(width, height);
         std::int16_t driver = 0, mode = 0;
-        initgraph(driver, mode, "C:\\BP\\units ");
+        initgraph(driver, mode, "C:\\GR\\units ");
         ASSERT_EQ(graphresult(), grOk);
     }
 
@@ -57,7 +57,7 @@ class Graph : public ::testing::Test {
 TEST_F(Graph, InitgraphOpensWithTheDefaultState) {
     headless::set_screen_size(64, 48);
     std::int16_t driver = 0, mode = -1;
-    initgraph(driver, mode, "C:\\BP\\units ");
+    initgraph(driver, mode, "C:\\GR\\units ");
     EXPECT_EQ(graphresult(), grOk);
     EXPECT_NE(driver, 0) << "detected driver written back";
     EXPECT_GE(mode, 0);
@@ -85,7 +85,7 @@ TEST_F(Graph, InitgraphOpensWithTheDefaultState) {
 TEST_F(Graph, InitgraphWithoutDisplayFailsAndChangesNothing) {
     headless::set_display(false);
     std::int16_t driver = 0, mode = 0;
-    initgraph(driver, mode, "C:\\BP\\units ");
+    initgraph(driver, mode, "C:\\GR\\units ");
     EXPECT_EQ(graphresult(), grNotDetected);
     EXPECT_EQ(graphresult(), grOk) << "the call resets the code";
     EXPECT_FALSE(platform::screen().open);
