@@ -182,21 +182,11 @@ char32_t next_code_point(const std::string& s, std::size_t& i) {
 
 platform::KeyPress wait_key() {
     platform::KeyPress k;
-    // A picture that changed is given one refresh to reach the display before
-    // the wait becomes endless; nothing else draws while the keyboard is read.
-    std::uint64_t shown = platform::screen().changes - 1;
     for (;;) {
         if (platform::take_break()) end_by_break();
         if (platform::pop_key(k)) return k;
         platform::note_keyboard_wait();
-        platform::present_if_due();
-        if (platform::screen().changes == shown) {
-            platform::pump_keys(-1);
-        } else {
-            shown = platform::screen().changes;
-            auto refresh_ms = (platform::backend::refresh_us() + 999) / 1000;
-            platform::pump_keys(static_cast<int>(refresh_ms));
-        }
+        platform::pump_keys(-1);
     }
 }
 

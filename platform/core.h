@@ -31,6 +31,8 @@ const std::uint8_t* glyph8x16(std::uint8_t ch);
 
 // The input pump: backend events sorted into the mouse driver's queue and the
 // keyboard buffer. Waits at most timeout_ms for the first event (see backend.h).
+// No wait begins while the display lags behind the picture: the wait is cut
+// where presenting becomes due, the picture is presented, and the wait goes on.
 // A window close ends the program with exit code 0.
 void pump_events(int timeout_ms);
 // The same for a keyboard read: it stops taking events in once the keyboard
@@ -70,6 +72,10 @@ void convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out);
 // Presents the frame when the picture or the cursor changed since the last
 // present and a display refresh has passed since then (force: regardless of time).
 void present_if_due(bool force = false);
+// The program is about to wait, its drawing done. True when the display lags
+// behind the picture and the cursor over it; due_in_us is how long until
+// presenting is allowed again (0: now).
+bool picture_unshown(std::uint64_t& due_in_us);
 // Forgets what was presented: the next present_if_due shows the frame.
 void reset_present();
 

@@ -137,11 +137,10 @@ void query() {
             driver.picture_cursor = the_cursor;
             return;
         }
-        // Shown before the rest, whatever was presented meanwhile.
-        present_if_due(true);
     }
     // Until the next refresh at most; any input ends the wait earlier. The
-    // next query applies it and presents the result.
+    // next query applies it. What is drawn by now is shown during the rest, by
+    // the pump.
     std::uint64_t wait_us = std::max<std::uint64_t>(backend::refresh_us(), 1000);
     pump_events(static_cast<int>((wait_us + 999) / 1000));
 }

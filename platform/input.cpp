@@ -110,15 +110,39 @@ void dispatch(const Event& e) {
 } // namespace
 
 namespace {
-void pump(int timeout_ms, bool keep_keys) {
-    Event e;
-    int timeout = timeout_ms;
-    while (!(keep_keys && key_buffer.size() == key_buffer_size) &&
-           backend::next_event(e, timeout)) {
-        dispatch(e);
-        timeout = 0;
+
+// The first event within timeout_ms. The program draws nothing while it waits,
+// so whatever it drew must reach the display before a wait can outlast a
+// refresh, and at the earliest moment presenting is allowed: the wait is
+// split there. A wait that ends before then needs nothing.
+bool wait_event(Event& e, int timeout_ms) {
+    std::uint64_t due_us = 0;
+    if (timeout_ms != 0 && picture_unshown(due_us)) {
+        if (due_us > 0) {
+            const int first = static_cast<int>((due_us + 999) / 1000);
+            if (timeout_ms > 0 && timeout_ms <= first) return backend::next_event(e, timeout_ms);
+            const std::uint64_t start = backend::now_us();
+            if (backend::next_event(e, first)) return true;
+            if (timeout_ms > 0) {
+                const auto spent = static_cast<int>((backend::now_us() - start) / 1000);
+                if (spent >= timeout_ms) return false;
+                timeout_ms -= spent;
+            }
+        }
+        present_if_due(true);
     }
+    return backend::next_event(e, timeout_ms);
 }
+
+void pump(int timeout_ms, bool keep_keys) {
+    if (keep_keys && key_buffer.size() == key_buffer_size) return;
+    Event e;
+    if (!wait_event(e, timeout_ms)) return;
+    dispatch(e);
+    while (!(keep_keys && key_buffer.size() == key_buffer_size) && backend::next_event(e, 0))
+        dispatch(e);
+}
+
 } // namespace
 
 void pump_events(int timeout_ms) {

@@ -106,6 +106,26 @@ void present_if_due(bool force) {
     shown_pixels = s.pixels;
 }
 
+bool picture_unshown(std::uint64_t& due_in_us) {
+    due_in_us = 0;
+    const Screen& s = screen();
+    if (!s.open || s.pixels.empty()) return false;
+    // Whatever was being drawn is done: a change after the wait is timed from then.
+    pending.active = false;
+    const Look look = look_now();
+    if (shown.valid && same(look, shown.look)) return false;
+    if (same_as_shown(look)) {
+        shown.look = look;
+        return false;
+    }
+    if (shown.valid) {
+        const std::uint64_t since = backend::now_us() - shown.at_us;
+        const std::uint64_t refresh = backend::refresh_us();
+        if (since < refresh) due_in_us = refresh - since;
+    }
+    return true;
+}
+
 void reset_present() {
     shown = Shown{};
     pending = Pending{};

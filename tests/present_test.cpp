@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/core.h"
 #include "platform/backends/headless.h"
+#include "platform/core.h"
 
 namespace {
 
@@ -49,6 +49,7 @@ TEST(Present, OnlyChangesReachTheDisplay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::reset();
+        headless::set_refresh_us(0); // no frame limit: only the change decides
         auto& s = platform::screen();
         s.open = true;
         s.pixels.assign(static_cast<std::size_t>(s.width * s.height), 0);

@@ -1,34 +1,66 @@
 // Headless backend: no window, no terminal. Input comes from a script the test
 // queues; standard output is captured; the end of the program is thrown as
-// headless::ProgramEnd. Limits: no refresh interval unless one is set (every
-// present is due at once), no pointer to warp, one program run at a time per
-// process, and keys and the window's close reach the program only when it
-// waits, one per wait.
+// headless::ProgramEnd.
+//
+// Time is virtual and kept as a window keeps it: a display refresh of 60 Hz
+// unless a test sets another, waits that take the time they would (jumping at
+// once to the next scripted event or to the timeout, never sleeping), polls
+// that cost a little, and scripted events that arrive at their own times.
+// The backend also checks the program: every wait that may last longer than a
+// refresh must begin with the framebuffer and cursor on the display.
+//
+// Limits: no pointer to warp, one program run at a time per process, and keys
+// and the window's close reach the program only when it waits, one per wait,
+// unless a test asks for fast typing.
 
 #include "headless.h"
 
 #include <png.h>
 
-#include <chrono>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "core.h"
 
 namespace {
 
+// What one poll of the window costs the program, in virtual time.
+constexpr std::uint64_t poll_cost_us = 5;
+// Without an idle hook, a program that waits this long with nothing scripted
+// has run out of script.
+constexpr std::uint64_t idle_limit_us = 1'000'000;
+constexpr std::uint64_t clock_start_us = 1'000'000;
+
+struct Timed {
+    platform::Event e;
+    std::uint64_t due_us = 0; // not handed over before the clock reaches it
+};
+
+struct Checked {
+    std::uint64_t frames = 0, changes = 0;
+    int bkcolor = -1;
+    platform::Cursor cursor;
+};
+
 struct State {
     bool display = true;
     platform::MouseVector vector = platform::MouseVector::Driver;
-    std::uint64_t refresh_us = 0;
+    std::uint64_t refresh_us = 16667;
     bool fast_typing = false;
-    std::deque<platform::Event> script;
+    std::uint64_t clock_us = clock_start_us;
+    std::uint64_t gap_us = 0; // before the next event queued
+    std::uint64_t last_taken_us = clock_start_us;
+    std::deque<Timed> script;
     std::function<void()> idle_hook;
     std::deque<std::string> stdin_lines;
     std::string stdout_text;
     std::uint64_t frames = 0;
     std::vector<std::uint32_t> last_frame;
+    std::vector<std::uint32_t> expected; // scratch of the check
+    bool checked_valid = false;
+    Checked checked;
 };
 
 State& state() {
@@ -37,7 +69,10 @@ State& state() {
 }
 
 void push(platform::Event e) {
-    state().script.push_back(e);
+    auto& s = state();
+    const std::uint64_t base = s.script.empty() ? s.clock_us : s.script.back().due_us;
+    s.script.push_back(Timed{e, base + s.gap_us});
+    s.gap_us = 0;
 }
 
 platform::Event mouse_event(platform::EventKind kind, int button) {
@@ -46,11 +81,11 @@ platform::Event mouse_event(platform::EventKind kind, int button) {
     e.button = button;
     // A button event happens where the last queued move left the pointer.
     for (auto it = state().script.rbegin(); it != state().script.rend(); ++it) {
-        if (it->kind == platform::EventKind::MouseMove ||
-            it->kind == platform::EventKind::ButtonDown ||
-            it->kind == platform::EventKind::ButtonUp) {
-            e.x = it->x;
-            e.y = it->y;
+        if (it->e.kind == platform::EventKind::MouseMove ||
+            it->e.kind == platform::EventKind::ButtonDown ||
+            it->e.kind == platform::EventKind::ButtonUp) {
+            e.x = it->e.x;
+            e.y = it->e.y;
             return e;
         }
     }
@@ -59,12 +94,48 @@ platform::Event mouse_event(platform::EventKind kind, int button) {
     return e;
 }
 
+bool same(const platform::Cursor& a, const platform::Cursor& b) {
+    return a.visible == b.visible && a.x == b.x && a.y == b.y;
+}
+
+// The display must show the framebuffer with the cursor over it.
+void check_presented() {
+    auto& s = state();
+    const auto& scr = platform::screen();
+    if (!scr.open || scr.pixels.empty()) return;
+    const platform::Cursor& cur = platform::cursor();
+    const Checked now{s.frames, scr.changes, scr.bkcolor, cur};
+    if (s.checked_valid && now.frames == s.checked.frames && now.changes == s.checked.changes &&
+        now.bkcolor == s.checked.bkcolor && same(now.cursor, s.checked.cursor))
+        return;
+    s.expected.resize(scr.pixels.size());
+    platform::convert_frame(scr, cur, s.expected.data());
+    if (s.last_frame != s.expected)
+        throw headless::UnshownPicture(s.frames == 0 ? "the program waits and nothing was presented"
+                                                     : "the program waits and the display shows an "
+                                                       "older picture than the framebuffer's");
+    s.checked = now;
+    s.checked_valid = true;
+}
+
+platform::Event take() {
+    auto& s = state();
+    platform::Event e = s.script.front().e;
+    s.script.pop_front();
+    s.last_taken_us = s.clock_us;
+    return e;
+}
+
 } // namespace
 
 namespace platform::backend {
 
-bool open_display(int, int) {
-    return state().display;
+bool open_display(int width, int height) {
+    auto& s = state();
+    // The check's scratch frame, once, as the window allocates its texture.
+    if (s.display)
+        s.expected.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return s.display;
 }
 
 void present(const std::uint32_t* rgb, int width, int height) {
@@ -88,21 +159,42 @@ bool next_event(Event& e, int timeout_ms) {
     // over one per wait, as a person types while the program waits: whatever
     // came before has been taken in by then, and no key overflows the buffer.
     if (timeout_ms == 0) {
-        if (s.script.empty()) return false;
-        EventKind k = s.script.front().kind;
+        s.clock_us += poll_cost_us;
+        if (s.script.empty() || s.script.front().due_us > s.clock_us) return false;
+        EventKind k = s.script.front().e.kind;
         if (!is_mouse(k) && !(s.fast_typing && is_typing(k))) return false;
-    } else if (s.script.empty()) {
+        e = take();
+        return true;
+    }
+    const std::uint64_t refresh_ms = (s.refresh_us + 999) / 1000;
+    if (timeout_ms < 0 || static_cast<std::uint64_t>(timeout_ms) > refresh_ms) check_presented();
+    if (s.script.empty()) {
         if (s.idle_hook)
             s.idle_hook();
-        else
+        else if (timeout_ms < 0)
             throw headless::ScriptExhausted{};
-        // A hook that queued nothing lets a bounded wait time out; an endless one
-        // would never return.
-        if (s.script.empty() && timeout_ms < 0) throw headless::ScriptExhausted{};
+        if (s.script.empty()) {
+            // A hook that queued nothing lets a bounded wait time out; an endless
+            // one would never return.
+            if (timeout_ms < 0) throw headless::ScriptExhausted{};
+            s.clock_us += static_cast<std::uint64_t>(timeout_ms) * 1000;
+            if (!s.idle_hook && s.clock_us - s.last_taken_us >= idle_limit_us) {
+                check_presented();
+                throw headless::ScriptExhausted{};
+            }
+            return false;
+        }
     }
-    if (s.script.empty()) return false;
-    e = s.script.front();
-    s.script.pop_front();
+    const std::uint64_t until = timeout_ms < 0
+                                    ? std::numeric_limits<std::uint64_t>::max()
+                                    : s.clock_us + static_cast<std::uint64_t>(timeout_ms) * 1000;
+    const std::uint64_t due = s.script.front().due_us;
+    if (due > until) {
+        s.clock_us = until;
+        return false;
+    }
+    if (due > s.clock_us) s.clock_us = due;
+    e = take();
     return true;
 }
 
@@ -113,9 +205,7 @@ MouseVector mouse_vector() {
 }
 
 std::uint64_t now_us() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    return state().clock_us;
 }
 
 std::uint64_t refresh_us() {
@@ -159,6 +249,10 @@ void set_mouse_vector(platform::MouseVector v) {
 }
 void set_refresh_us(std::uint64_t us) {
     state().refresh_us = us;
+}
+
+void after_ms(double ms) {
+    state().gap_us += static_cast<std::uint64_t>(ms * 1000.0 + 0.5);
 }
 
 void move(int x, int y) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,14 @@ namespace headless {
 struct ProgramEnd {
     int code;
 };
-// Thrown when the program waits for input and the script holds none.
+// Thrown when the program waits for input and the script holds none: at an
+// endless wait, or after a second of bounded ones when no idle hook is set.
 struct ScriptExhausted {};
+// Thrown when the program begins a wait that may outlast a refresh while the
+// display does not show the framebuffer and the cursor over it.
+struct UnshownPicture : std::logic_error {
+    using std::logic_error::logic_error;
+};
 
 // Everything back to a fresh start: empty script, display present, 640 x 480,
 // real mouse driver, no captured output. Also resets the platform's state.
@@ -26,11 +33,12 @@ void reset();
 void set_display(bool present);
 void set_screen_size(int width, int height);
 void set_mouse_vector(platform::MouseVector v);
-// The display's refresh interval; 0 (the default) makes every present due at
-// once. Long runs set a real one, so that they present as a window would.
+// The display's refresh interval, 16667 (60 Hz) unless set; 0 means no frame
+// limit: every present is due at once.
 void set_refresh_us(std::uint64_t us);
 
-// Script: input events in the order the program will receive them.
+// Script: input events in the order the program will receive them. Each comes
+// at once after the one before, unless after_ms puts time between them.
 void move(int x, int y);
 void press(int button = 0);
 void release(int button = 0);
@@ -41,6 +49,9 @@ void enter_line(std::string_view utf8); // type, then Enter
 void ctrl_break();
 void close_window();
 std::size_t pending();
+// The next event queued comes ms after the one before it (after now when
+// nothing is queued). The program's clock is platform::backend::now_us().
+void after_ms(double ms);
 // Keys and text flow whenever the program looks, as mouse events do, instead
 // of one per wait: a window handing over a burst faster than the program reads
 // (a fast typist, pasted text, an input method).
