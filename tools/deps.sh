@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, when missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev openbox
   console-setup-linux googletest libgtest-dev libbenchmark-dev libgd-dev libxtst-dev
   xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev)
 

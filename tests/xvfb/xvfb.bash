@@ -2,13 +2,16 @@
 # Sourced; the including script sets `set -euo pipefail` and passes the plotter as $1.
 
 plotter=$1
+xact=${2:-}
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 plotter_pid=""
 
 cleanup() {
   # A plotter a case stopped takes the TERM only once it runs again.
   [ -n "$plotter_pid" ] && kill -CONT "$plotter_pid" 2>/dev/null && kill "$plotter_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -36,6 +39,27 @@ start_x() {
   done
   cat "$work/xvfb.log" >&2
   fail "Xvfb did not start"
+}
+
+# Ends the X server (and the window manager on it), so that a case can start afresh.
+stop_x() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  wm_pid="" xvfb_pid=""
+}
+
+# Debian's openbox as the window manager, started on the display and ready
+# once it has taken the root window's substructure.
+start_openbox() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  cat "$work/openbox.log" >&2
+  fail "openbox did not start"
 }
 
 start_plotter() {
