@@ -34,11 +34,12 @@ constexpr int idle_queries = 64;
 struct Driver {
     int level = -1; // show/hide counter: the cursor is shown at 0
     int buttons = 0;
-    int held = hold_queries;    // queries that have seen the current button state
-    int still = settle_queries; // queries that have seen the pointer where it is
-    int quiet = 0;              // queries in a row without input
-    bool drawn = false;         // and whether they drew anything
-    unsigned runs = 0;          // runs of such queries so far
+    int held = hold_queries;      // queries that have seen the current button state
+    int still = settle_queries;   // queries that have seen the pointer where it is
+    bool keyboard_waited = false; // the program waited for keys since the last query
+    int quiet = 0;                // queries in a row without input
+    bool drawn = false;           // and whether they drew anything
+    unsigned runs = 0;            // runs of such queries so far
     // The picture at the end of the last run that drew.
     std::vector<std::uint8_t> picture;
     int picture_bk = 0;
@@ -95,6 +96,28 @@ bool apply_queue() {
     return any;
 }
 
+// After a wait for the keyboard the mouse is as it is: clicks that came and
+// went meanwhile were made while the program asked nothing of the mouse, and
+// replayed later they would act on a screen the user no longer saw (a double
+// click asking twice, a click on the close box during a prompt ending the
+// program after the plot). The latch is for clicks between polls.
+bool take_state_as_is() {
+    bool any = false;
+    MouseEvent e;
+    while (pop_mouse_event(e)) {
+        any = true;
+        if (e.kind == MouseEvent::Move) {
+            move_to(e.x, e.y);
+            continue;
+        }
+        int bit = 1 << std::clamp(e.button, 0, 2);
+        driver.buttons = e.kind == MouseEvent::Down ? driver.buttons | bit : driver.buttons & ~bit;
+    }
+    driver.held = hold_queries;
+    driver.still = settle_queries;
+    return any;
+}
+
 bool same(const Cursor& a, const Cursor& b) {
     return a.visible == b.visible && a.x == b.x && a.y == b.y;
 }
@@ -103,7 +126,8 @@ bool same(const Cursor& a, const Cursor& b) {
 // is due, and rest when the loop has been spinning on nothing.
 void query() {
     pump_events(0);
-    bool input = apply_queue();
+    bool input = driver.keyboard_waited ? take_state_as_is() : apply_queue();
+    driver.keyboard_waited = false;
     if (driver.held < hold_queries) ++driver.held;
     if (driver.still < settle_queries) ++driver.still;
     present_if_due();
@@ -161,7 +185,7 @@ Cursor& cursor() {
 }
 
 void note_keyboard_wait() {
-    driver.held = hold_queries;
+    driver.keyboard_waited = true;
 }
 
 void reset_mouse_driver() {

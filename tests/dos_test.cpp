@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/headless.h"
 #include "platform/core.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "platform/backends/headless.h"
 
 namespace {
 
@@ -117,17 +117,56 @@ TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
     }
 }
 
-TEST_F(MouseDriver, KeyboardWaitEndsTheHold) {
-    headless::click(100, 100);
-    headless::click(100, 100);
-    EXPECT_LE(queries_until(1), settle_max); // the pointer goes there first
-    platform::note_keyboard_wait();
-    EXPECT_EQ(query().bx, 0);
-    // The next press is held as usual.
-    EXPECT_EQ(query().bx, 0);
-    platform::note_keyboard_wait();
-    EXPECT_EQ(query().bx, 1);
-    EXPECT_EQ(query().bx, 1);
+// What came and went while the program waited for keys is not replayed: the
+// query after the wait shows the mouse as it is.
+TEST_F(MouseDriver, AfterAKeyboardWaitTheMouseIsAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void()> during_wait;
+        int buttons, x, y;
+    };
+    const Case cases[] = {
+        {"released", [] { headless::release(); }, 0, 100, 100},
+        {"released, then a click elsewhere",
+         [] {
+             headless::release();
+             headless::click(195, 5);
+         },
+         0, 195, 5},
+        {"released, then a double click",
+         [] {
+             headless::release();
+             headless::click(15, 35);
+             headless::click(15, 35);
+         },
+         0, 15, 35},
+        {"released and pressed again, still held",
+         [] {
+             headless::release();
+             headless::move(40, 50);
+             headless::press();
+         },
+         1, 40, 50},
+        {"still held, moved", [] { headless::move(7, 8); }, 1, 7, 8},
+        {"right button pressed too", [] { headless::press(1); }, 3, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset();
+        headless::on_idle([] {});
+        headless::move(100, 100);
+        headless::press();
+        ASSERT_LE(queries_until(1), settle_max);
+        platform::note_keyboard_wait();
+        c.during_wait();
+        // The state shows at the first query and stays: nothing is left to replay.
+        int first_off = -1;
+        for (int i = 0; i < 300 && first_off < 0; ++i) {
+            const registers r = query();
+            if (r.bx != c.buttons || r.cx != c.x || r.dx != c.y) first_off = i;
+        }
+        EXPECT_EQ(first_off, -1) << "a query showed another state";
+    }
 }
 
 TEST_F(MouseDriver, MovesDoNotOvertakeAHeldBackChange) {

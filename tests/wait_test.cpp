@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "fresh.h"
 #include "platform/backends/headless.h"
 #include "platform/core.h"
 
@@ -111,7 +112,7 @@ TEST(Waits, ThePromptShowsAfterAClickWithNothingAfterIt) {
     for (const Plotter& p : readers) {
         for (const Click& c : clicks) {
             SCOPED_TRACE(std::string(p.name) + ", " + c.name);
-            headless::reset();
+            start_afresh();
             click_item(p, c);
             run_until_it_waits();
             expect_display_shows_picture();
@@ -142,7 +143,7 @@ TEST(Waits, EachEchoedKeyShowsBeforeTheNextWait) {
     for (const Typing& t : typings) {
         for (std::size_t n = 1; n <= keys.size(); ++n) {
             SCOPED_TRACE(std::string(t.name) + ", " + std::to_string(n) + " keys");
-            headless::reset();
+            start_afresh();
             headless::set_fast_typing(t.fast);
             click_item(readers[0], clicks[0]);
             for (std::size_t i = 0; i < n; ++i) {
@@ -217,7 +218,7 @@ TEST(Waits, EveryWayOutLeavesThePictureOnTheDisplay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        headless::reset();
+        start_afresh();
         headless::after_ms(2000);
         c.script();
         int code = -1;
@@ -262,7 +263,7 @@ TEST(Waits, TheBackendRefusesALongWaitWithAnUnshownPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        headless::reset();
+        start_afresh();
         headless::on_idle([] { headless::move(1, 1); });
         auto& s = platform::screen();
         s.open = true;

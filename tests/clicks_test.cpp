@@ -1,0 +1,97 @@
+// Clicks made while a plotter reads its numbers act on nothing: the user clicked
+// a screen that showed a prompt, not the menu. A press still held when the
+// plotter returns is the mouse as it is, and runs the item under it again.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/program.h"
+#include "fresh.h"
+#include "platform/backends/headless.h"
+#include "platform/core.h"
+#include "platform/graph.h"
+
+namespace {
+
+// Where the program is when it waits with nothing more to come.
+enum class Waits { InTheLoop, ForNumbers, Ended };
+
+Waits run_session() {
+    try {
+        headless::run(plotter_main);
+        return Waits::Ended;
+    } catch (const headless::ScriptExhausted&) {
+    }
+    // A plotter reads with the cursor hidden and its caption on a green panel;
+    // finishplot leaves the panel blue and the cursor shown.
+    const bool reading = !platform::cursor().visible && getpixel(150, 60) == green;
+    const bool looping = platform::cursor().visible && getpixel(150, 60) == blue;
+    EXPECT_TRUE(reading || looping) << "neither reading nor back in the loop";
+    return reading ? Waits::ForNumbers : Waits::InTheLoop;
+}
+
+void quick_click(int x, int y) {
+    headless::move(x, y);
+    headless::press();
+    headless::after_ms(2);
+    headless::release();
+}
+
+TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        Waits ends;
+    };
+    const Case cases[] = {
+        {"one quick click", [] { quick_click(15, 35); }, Waits::InTheLoop},
+        {"a double click",
+         [] {
+             quick_click(15, 35);
+             headless::after_ms(80);
+             quick_click(15, 35);
+         },
+         Waits::InTheLoop},
+        {"a click on the close box during the prompt",
+         [] {
+             quick_click(15, 35);
+             headless::after_ms(200);
+             quick_click(195, 5);
+         },
+         Waits::InTheLoop},
+        {"a click on y=sqr(x) during the prompt",
+         [] {
+             quick_click(15, 35);
+             headless::after_ms(200);
+             quick_click(15, 15);
+         },
+         Waits::InTheLoop},
+        {"a press held through the prompt",
+         [] {
+             headless::move(15, 35);
+             headless::press();
+         },
+         Waits::ForNumbers},
+        {"released, then pressed again and held",
+         [] {
+             quick_click(15, 35);
+             headless::after_ms(200);
+             headless::press();
+         },
+         Waits::ForNumbers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_afresh();
+        headless::after_ms(1000);
+        c.script();
+        headless::after_ms(300);
+        headless::enter_line("1 0");
+        EXPECT_EQ(run_session(), c.ends);
+        EXPECT_EQ(getpixel(369, 189), green) << "the line y = x";
+        EXPECT_NE(getpixel(339, 199), red) << "the parabola";
+    }
+}
+
+} // namespace
