@@ -168,22 +168,17 @@ bool next_event(Event& e, int timeout_ms) {
     }
     const std::uint64_t refresh_ms = (s.refresh_us + 999) / 1000;
     if (timeout_ms < 0 || static_cast<std::uint64_t>(timeout_ms) > refresh_ms) check_presented();
+    if (s.script.empty() && s.idle_hook) s.idle_hook();
     if (s.script.empty()) {
-        if (s.idle_hook)
-            s.idle_hook();
-        else if (timeout_ms < 0)
+        // Nothing will come: a bounded wait times out, an endless one would
+        // never return.
+        if (timeout_ms < 0) throw headless::ScriptExhausted{};
+        s.clock_us += static_cast<std::uint64_t>(timeout_ms) * 1000;
+        if (!s.idle_hook && s.clock_us - s.last_taken_us >= idle_limit_us) {
+            check_presented();
             throw headless::ScriptExhausted{};
-        if (s.script.empty()) {
-            // A hook that queued nothing lets a bounded wait time out; an endless
-            // one would never return.
-            if (timeout_ms < 0) throw headless::ScriptExhausted{};
-            s.clock_us += static_cast<std::uint64_t>(timeout_ms) * 1000;
-            if (!s.idle_hook && s.clock_us - s.last_taken_us >= idle_limit_us) {
-                check_presented();
-                throw headless::ScriptExhausted{};
-            }
-            return false;
         }
+        return false;
     }
     const std::uint64_t until = timeout_ms < 0
                                     ? std::numeric_limits<std::uint64_t>::max()
