@@ -59,6 +59,7 @@ void drawmenupage(int page) {
         caption(2, page1row2);
         caption(3, page1row3);
     } else {
+        // Row 3 first as in the original: no frame shows it, but the drawing calls keep its order.
         caption(3, page2row3);
         caption(0, page2row0);
         caption(1, page2row1);

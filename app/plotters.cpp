@@ -48,7 +48,7 @@ real abscissa(std::int16_t i) {
 
 void opencaption(std::string_view caption) {
     clearpanel();
-    setcolor(5);
+    setcolor(magenta);
     hidemouse();
     outtextxy(1, 1, caption);
 }
@@ -56,7 +56,7 @@ void opencaption(std::string_view caption) {
 // The prompt, then the text cursor under it, where the typed numbers echo.
 void openprompt(std::string_view prompt) {
     outtextxy(1, 10, prompt);
-    setcolor(6);
+    setcolor(brown);
     gotoxy(1, 3);
 }
 
@@ -92,7 +92,7 @@ void plotsquare() {
     coord cx = centrex();
     coord cy = centrey();
     moveto(cx + 1000, cy - coord{1000} * 1000);
-    setcolor(4);
+    setcolor(red);
     for (std::int16_t i = 1000; i >= -1000; --i) {
         real x = abscissa(i);
         lineto(cx + i, cy - Round(Sqr(x) * real(10)));
@@ -109,7 +109,7 @@ void plotlinear() {
     coord cx = centrex();
     coord cy = centrey();
     moveto(cx - 200, cy - scale * Round(k * real(-20) + b));
-    setcolor(2);
+    setcolor(green);
     for (std::int16_t i = -100; i <= 100; ++i)
         lineto(cx + scale * i, cy - scale * Round(real(i) * k + b));
     finishplot();
@@ -123,7 +123,7 @@ void plotroot() {
     closeinput();
     coord cx = centrex();
     coord cy = centrey();
-    setcolor(13);
+    setcolor(lightmagenta);
     moveto(cx, cy - scale * Round(a * Sqrt(real(0)) + b));
     // The shift by b is rounded to whole units, as at the start point, so the
     // first sample meets it exactly.
@@ -144,7 +144,7 @@ void plotcircle() {
     closeinput();
     coord cx = centrex();
     coord cy = centrey();
-    setcolor(10);
+    setcolor(lightgreen);
     // One after the other, so that a failure is reported at a fixed place.
     coord x = Round(a * real(10)) + cx;
     coord y = cy - Round(b * real(10));
@@ -157,7 +157,7 @@ void plotcircle() {
 // from the centre out to x = -100.
 void plotcubic() {
     opencaption(cubiccaption);
-    setcolor(11);
+    setcolor(lightcyan);
     coord cx = centrex();
     coord cy = centrey();
     moveto(cx + 1000, cy - coord{1000} * 1000);
@@ -174,9 +174,9 @@ void plotcubic() {
 }
 
 void plotsine() {
-    plotwave(sinecaption, 14, Sin);
+    plotwave(sinecaption, yellow, Sin);
 }
 
 void plotcosine() {
-    plotwave(cosinecaption, 15, Cos);
+    plotwave(cosinecaption, white, Cos);
 }

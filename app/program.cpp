@@ -93,6 +93,8 @@ void pageone() {
 
 void pagetwo() {
     if (mousebutton()) repaint(2);
+    // Rows 3, 1, 0, 2 as in the original: when an item returns with the button held, the
+    // cursor's new row fires in this pass if tested later, after a repaint if earlier.
     if (inrow(3) && mousebutton()) clearscreen();
     if (inrow(1) && mousebutton()) {
         hidemouse();

@@ -59,7 +59,7 @@ void line(coord x1, coord y1, coord x2, coord y2);
 void rectangle(coord x1, coord y1, coord x2, coord y2);
 void bar(coord x1, coord y1, coord x2, coord y2);
 void floodfill(coord x, coord y, int border);
-// A radius is non-negative; the program hands over 16-bit patterns read as unsigned.
+// A radius is non-negative: the program hands over ten times |r| rounded, below 2^31.
 void circle(coord x, coord y, std::uint64_t radius);
 
 void settextstyle(int font, int direction, int size);

@@ -1,6 +1,7 @@
 // The real type. Every result is computed in double, where +, -, x, / and the
 // square root have an exactly known error, rounded to odd at 53 bits and then to
-// nearest at 40 bits: the same as rounding the exact result once.
+// nearest at 40 bits: the same as rounding the exact result once. Sin and Cos
+// are rounded once as well (real_trig.cpp).
 //
 // The operations that can fail are kept out of line so that the return address
 // they take is the call site in the program, which the error message reports.
@@ -134,11 +135,11 @@ real operator-(real a) {
 
 // |Sin| and |Cos| stay within 1, and a non-zero result below 2^-128 flushes: neither fails.
 real Sin(real x) {
-    return checked(round40(std::sin(real_rep::get(x))), nullptr);
+    return checked(platform::sin40(real_rep::get(x)), nullptr);
 }
 
 real Cos(real x) {
-    return checked(round40(std::cos(real_rep::get(x))), nullptr);
+    return checked(platform::cos40(real_rep::get(x)), nullptr);
 }
 
 real Abs(real x) {

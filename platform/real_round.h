@@ -16,4 +16,11 @@ double round40(double v);
 // nearest to the exact one; rounding it to odd first avoids double rounding.
 double round40_exact(double approx, double err);
 
+// Sine and cosine of a real, rounded once to 40 bits.
+double sin40(double x);
+double cos40(double x);
+// The same by the slow, precise evaluation alone, which the two above turn to
+// when the C library's double lies too near a halfway point between two reals.
+double trig40_precise(double x, bool sine);
+
 } // namespace platform

@@ -510,7 +510,7 @@ TEST_F(Graph, CirclesAgainstTheTrueCircle) {
         {"bigger than the screen", 319, 239, 350, true},
         {"top arc of 65526", 300, 200 + 65526, 65526, true},
         {"left arc of 65526", 100 - 65526, 239, 65526, true},
-        {"65526 as the program hands it over", 329, 219, 65526, false},
+        {"65526 round a centre on the screen", 329, 219, 65526, false},
         {"2^20 through the octant's end", 320 - 741455, 240 + 741455, 1 << 20, true},
         {"2^35 through the octant's end", 320 - 24296003999, 240 + 24296003999,
          std::uint64_t(1) << 35, true},
@@ -556,7 +556,7 @@ TEST_F(Graph, SmallCircles) {
 
 TEST_F(Graph, HugeCircles) {
     open();
-    // The radius of a 16-bit -1 read unsigned, centred on the screen: all off.
+    // A radius far beyond the screen round its centre: all off.
     circle(319, 239, 65535);
     // Centres and radii at the ends of the ranges.
     circle(big, small, std::numeric_limits<std::uint64_t>::max());

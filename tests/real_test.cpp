@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ios>
 #include <string>
 
 #include "console.h"
 #include "platform/backends/headless.h"
 #include "real.h"
+#include "real_round.h"
 
 namespace {
 
@@ -60,6 +62,48 @@ TEST(Real, RoundsEveryResultTo40Bits) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.got.to_double(), c.expected) << c.name;
     EXPECT_FALSE(std::signbit((R(0x1p-100) * R(-0x1p-40)).to_double())) << "no negative zero";
+}
+
+// Arguments where rounding the C library's double to 40 bits is one unit off,
+// and ones where the reduction by pi/2 keeps few bits: the reals nearest pi and
+// pi/2, the largest and the smallest real. Expected values are the exact ones
+// rounded once; each goes through Sin or Cos and through the precise evaluation
+// alone, which the first reaches only near halfway points.
+TEST(Real, SinAndCosRoundOnce) {
+    struct Case {
+        bool sine;
+        double x, expected;
+    };
+    const Case cases[] = {
+        {true, 0x1.e5e0594feep-7, 0x1.e5dbca7fbep-7},
+        {false, 0x1.0000000002p-20, 0x1.fffffffffep-1},
+        {true, -0x1.dd33d33cbp+7, 0x1.45ebcfc9aep-3},
+        {false, -0x1.1239e6deb8p-15, 0x1.fffffffb6ap-1},
+        {true, -0x1.9ec99a164ep+7, -0x1.8e4a47f54ep-5},
+        {false, -0x1.d45e64a158p+3, -0x1.ea5a44aa7ap-2},
+        {false, 0x1.2d8748401cp+7, 0x1.ffbbf3fc6ep-1},
+        {false, 0x1.89ee2697aap+5, 0x1.0a212a2c5ep-1},
+        {true, 0x1.28e0a2093ep+111, 0x1.fbdc12363ep-1},
+        {false, 0x1.ec10424912p+77, 0x1.1dfcadf61ap-1},
+        {true, 0x1.921fb54442p+1, 0x1.a308d3131ap-40},
+        {false, 0x1.921fb54442p+1, -1.0},
+        {true, 0x1.921fb54442p+0, 1.0},
+        {false, 0x1.921fb54442p+0, 0x1.a308d3131ap-41},
+        {true, -0x1.7f7ede5c88p+21, -0x1.3ab7b09c7p-20}, // nearest 1000001 pi
+        {false, 0x1.7f7ede5c88p+21, -0x1.fffffffffep-1},
+        {true, 0x1.fffffffffep+126, 0x1.745b5a6d7ep-1},
+        {false, -0x1.fffffffffep+126, 0x1.5f6aec48ep-1},
+        {true, -0x1p-128, -0x1p-128},
+        {false, 0x1p-128, 1.0},
+    };
+    for (const auto& c : cases) {
+        const char* name = c.sine ? "Sin(" : "Cos(";
+        const double got = (c.sine ? Sin(R(c.x)) : Cos(R(c.x))).to_double();
+        const double precise = platform::trig40_precise(c.x, c.sine);
+        EXPECT_EQ(got, c.expected) << std::hexfloat << name << c.x << ") = " << got;
+        EXPECT_EQ(precise, c.expected)
+            << std::hexfloat << "precise " << name << c.x << ") = " << precise;
+    }
 }
 
 TEST(Real, RoundIsNearestWithHalvesAwayFromZero) {

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev openbox
   console-setup-linux googletest libgtest-dev libbenchmark-dev libgd-dev libxtst-dev
-  xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev)
+  xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev libmpfr-dev)
 
 missing=()
 for p in "${packages[@]}"; do
