@@ -182,10 +182,11 @@ char32_t next_code_point(const std::string& s, std::size_t& i) {
 
 platform::KeyPress wait_key() {
     platform::KeyPress k;
+    // Even a key typed ahead means the program has moved on from the mouse.
+    platform::note_keyboard_wait();
     for (;;) {
         if (platform::take_break()) end_by_break();
         if (platform::pop_key(k)) return k;
-        platform::note_keyboard_wait();
         platform::pump_keys(-1);
     }
 }

@@ -79,9 +79,8 @@ bool picture_unshown(std::uint64_t& due_in_us);
 // Forgets what was presented: the next present_if_due shows the frame.
 void reset_present();
 
-// The program is about to block on the keyboard: at its next query the mouse
-// driver shows the buttons and the pointer as they are then, whatever came and
-// went meanwhile.
+// The program reads the keyboard: at its next query the mouse driver shows the
+// buttons and the pointer as they are then, whatever came and went meanwhile.
 void note_keyboard_wait();
 
 // Resets every part of the platform to its state at program start (tests);

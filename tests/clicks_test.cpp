@@ -31,6 +31,12 @@ Waits run_session() {
     return reading ? Waits::ForNumbers : Waits::InTheLoop;
 }
 
+// The numbers for y = x, typed at a person's pace.
+void numbers() {
+    headless::after_ms(300);
+    headless::enter_line("1 0");
+}
+
 void quick_click(int x, int y) {
     headless::move(x, y);
     headless::press();
@@ -45,12 +51,18 @@ TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
         Waits ends;
     };
     const Case cases[] = {
-        {"one quick click", [] { quick_click(15, 35); }, Waits::InTheLoop},
+        {"one quick click",
+         [] {
+             quick_click(15, 35);
+             numbers();
+         },
+         Waits::InTheLoop},
         {"a double click",
          [] {
              quick_click(15, 35);
              headless::after_ms(80);
              quick_click(15, 35);
+             numbers();
          },
          Waits::InTheLoop},
         {"a click on the close box during the prompt",
@@ -58,6 +70,7 @@ TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
              quick_click(15, 35);
              headless::after_ms(200);
              quick_click(195, 5);
+             numbers();
          },
          Waits::InTheLoop},
         {"a click on y=sqr(x) during the prompt",
@@ -65,12 +78,22 @@ TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
              quick_click(15, 35);
              headless::after_ms(200);
              quick_click(15, 15);
+             numbers();
+         },
+         Waits::InTheLoop},
+        // The plot takes no time here: the release has come when it ends.
+        {"the numbers typed ahead, then a click",
+         [] {
+             numbers();
+             headless::after_ms(300);
+             headless::click(15, 35);
          },
          Waits::InTheLoop},
         {"a press held through the prompt",
          [] {
              headless::move(15, 35);
              headless::press();
+             numbers();
          },
          Waits::ForNumbers},
         {"released, then pressed again and held",
@@ -78,6 +101,7 @@ TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
              quick_click(15, 35);
              headless::after_ms(200);
              headless::press();
+             numbers();
          },
          Waits::ForNumbers},
     };
@@ -86,8 +110,6 @@ TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
         start_afresh();
         headless::after_ms(1000);
         c.script();
-        headless::after_ms(300);
-        headless::enter_line("1 0");
         EXPECT_EQ(run_session(), c.ends);
         EXPECT_EQ(getpixel(369, 189), green) << "the line y = x";
         EXPECT_NE(getpixel(339, 199), red) << "the parabola";
