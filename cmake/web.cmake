@@ -1,0 +1,21 @@
+# The web page: the program with the browser backend, compiled to WebAssembly
+# by Emscripten without any of its ports (they download at build time). The
+# build folder then holds the page: index.html, page.js and page.css from web/,
+# and plotter.js with plotter.wasm beside them.
+target_compile_options(plotter_core PUBLIC -fexceptions)
+
+add_executable(plotter app/main.cpp platform/backends/web.cpp)
+target_link_libraries(plotter PRIVATE plotter_core)
+set_target_properties(plotter PROPERTIES SUFFIX .js)
+target_link_options(plotter PRIVATE
+  -fexceptions
+  # The program blocks; ASYNCIFY lets the backend's waits hand the page back to
+  # the browser. Only direct calls lead to a wait, none through a pointer.
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT
+  # Run-time errors name the failing call by its return address.
+  -sUSE_OFFSET_CONVERTER
+  -sENVIRONMENT=web -sFILESYSTEM=0)
+
+foreach(file index.html page.js page.css)
+  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+endforeach()
