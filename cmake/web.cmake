@@ -7,8 +7,10 @@ target_compile_options(plotter_core PUBLIC -fexceptions)
 set(PLOTTER_WEB_LINK_OPTIONS
   -fexceptions
   # The program blocks; ASYNCIFY lets the backend's waits hand the page back to
-  # the browser. Only direct calls lead to a wait, none through a pointer.
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT
+  # the browser. Calls through pointers stay instrumented: with -fexceptions a
+  # call that may throw goes through the run-time's invoke wrappers, and so does
+  # the way to some waits (a terminal read under a std::string's cleanup).
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   # Run-time errors name the failing call by its return address.
   -sUSE_OFFSET_CONVERTER
   -sENVIRONMENT=web -sFILESYSTEM=0)

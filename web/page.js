@@ -22,8 +22,11 @@ var Module = (function () {
     canvas.style.width = w * scale + 'px';
     canvas.style.height = h * scale + 'px';
   }
-  window.addEventListener('resize', fit);
-  fit();
+  if (canvas) {
+    window.addEventListener('resize', fit);
+    fit();
+    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  }
 
   // Frames come at the display's rate; the median of a few intervals is it.
   function measure_refresh() {
@@ -37,12 +40,7 @@ var Module = (function () {
     requestAnimationFrame(frame);
   }
 
-  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-  document.addEventListener('touchstart', () => document.body.classList.add('touch'),
-    { passive: true, once: true });
-
   return {
-    canvas: canvas,
     onRuntimeInitialized() {
       status.textContent = 'Программа работает.';
       measure_refresh();

@@ -48,6 +48,11 @@ EM_JS(int, js_open_canvas, (int width, int height), {
     return 1;
 });
 
+// Whether the page has an element of that id.
+EM_JS(int, js_has_element, (const char* id), {
+    return document.getElementById(UTF8ToString(id)) ? 1 : 0;
+});
+
 // Shows width x height RGBA pixels at rgba in the wasm heap.
 EM_JS(void, js_present, (const void* rgba, int width, int height), {
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
@@ -389,8 +394,10 @@ EM_BOOL touch_end(int, const EmscriptenTouchEvent* t, void*) {
 
 void listen(bool on) {
     const auto doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-    for (const char* target : {canvas_target, field_target})
-        emscripten_set_keydown_callback(target, nullptr, EM_TRUE, on ? key_down : nullptr);
+    if (js_has_element("keys"))
+        emscripten_set_keydown_callback(field_target, nullptr, EM_TRUE, on ? key_down : nullptr);
+    if (!js_has_element("canvas")) return;
+    emscripten_set_keydown_callback(canvas_target, nullptr, EM_TRUE, on ? key_down : nullptr);
     emscripten_set_mousedown_callback(canvas_target, nullptr, EM_TRUE, on ? mouse_down : nullptr);
     emscripten_set_mouseup_callback(doc, nullptr, EM_TRUE, on ? mouse_up : nullptr);
     emscripten_set_mousemove_callback(doc, nullptr, EM_TRUE, on ? mouse_move : nullptr);
@@ -455,9 +462,8 @@ bool open_display(int width, int height) {
     display = true;
     frame_w = width;
     frame_h = height;
-    // Black until the first frame comes.
+    // The canvas is black until the first frame comes.
     rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
-    js_present(rgba.data(), width, height);
     return true;
 }
 
@@ -476,6 +482,8 @@ bool next_event(Event& e, int timeout_ms) {
     if (timeout_ms < 0) {
         polls_since_read = 0;
         want_keys(true);
+        // No wait without end begins with a picture not shown yet.
+        present_if_due(true);
     } else if (timeout_ms == 0 && keys_wanted && ++polls_since_read > polls_after_read) {
         want_keys(false);
     }
