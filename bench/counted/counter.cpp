@@ -25,9 +25,9 @@ extern "C" void __wrap__Z11readoutstepv() {
 }
 
 extern "C" bool __real__ZN8platform7backend10next_eventERNS_5EventEi(platform::Event& e,
-                                                                   int timeout_ms);
+                                                                     int timeout_ms);
 extern "C" bool __wrap__ZN8platform7backend10next_eventERNS_5EventEi(platform::Event& e,
-                                                                   int timeout_ms) {
+                                                                     int timeout_ms) {
     if (timeout_ms == 0) return __real__ZN8platform7backend10next_eventERNS_5EventEi(e, 0);
     const std::uint64_t start = platform::backend::now_us();
     const bool got = __real__ZN8platform7backend10next_eventERNS_5EventEi(e, timeout_ms);

@@ -44,6 +44,14 @@ async function click_item_row1(page, touch) {
   await prompt_shown(page);
 }
 
+// A key of the Russian layout, as the browser reports it: the letter as its key.
+async function russian_key(page, letter, code) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: letter, code, text: letter });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: letter, code });
+  await cdp.detach();
+}
+
 describe('start-up', () => {
   it('shows the axes on blue, no panel before the first press, the canvas taking the keys', async () => {
     const page = await h.open(browser, server.url);
@@ -138,6 +146,16 @@ describe('ways out', () => {
       steps: async (page) => {
         await click_item_row1(page, false);
         await page.keyboard.type('2,5');
+        await page.keyboard.press('Enter');
+      } },
+    // Dropped instead of kept as its code page 866 byte, the letter would leave
+    // one number on the line, and the read would wait for the next.
+    { name: 'a Cyrillic letter for a number: run-time error 106', code: 106,
+      console: /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
+      steps: async (page) => {
+        await click_item_row1(page, false);
+        await page.keyboard.type('1 ');
+        await russian_key(page, 'ж', 'Semicolon');
         await page.keyboard.press('Enter');
       } },
     { name: 'Ctrl+C while a number is read: 255, no message', code: 255, console: /^$/,
