@@ -190,13 +190,6 @@ bool mouse_held = false; // a button went down on the canvas and is not up yet
 bool keys_wanted = false;
 int polls_since_read = 0;
 
-// Figures for the benchmark: how the time went.
-struct Stats {
-    double polls = 0, waits = 0, turns = 0;
-    double waited_us = 0, turn_us = 0; // asleep in waits, and in the polls' turns
-};
-Stats stats;
-
 // Translated events waiting to be handed out.
 std::array<Event, 1024> pending;
 std::size_t pending_head = 0, pending_count = 0;
@@ -415,19 +408,10 @@ void set_up_page() {
     last_turn_us = now_us();
 }
 
-// Suspends the program as js_wait does, keeping count of the time.
+// Suspends the program as js_wait does; the next turn is due a slice later.
 void suspend(int timeout_ms) {
-    const std::uint64_t start = now_us();
     js_wait(timeout_ms);
     last_turn_us = now_us();
-    const auto slept = static_cast<double>(last_turn_us - start);
-    if (timeout_ms == 0) {
-        ++stats.turns;
-        stats.turn_us += slept;
-    } else {
-        ++stats.waits;
-        stats.waited_us += slept;
-    }
 }
 
 void want_keys(bool on) {
@@ -489,7 +473,6 @@ bool next_event(Event& e, int timeout_ms) {
     }
     if (pop(e)) return true;
     if (timeout_ms == 0) {
-        ++stats.polls;
         if (now_us() - last_turn_us >= busy_slice_us) suspend(0);
         return pop(e);
     }
@@ -574,25 +557,5 @@ EMSCRIPTEN_KEEPALIVE void web_typed(std::uint32_t code_point) {
 EMSCRIPTEN_KEEPALIVE void web_set_refresh_us(double us) {
     if (us >= 2000 && us <= 100000)
         platform::backend::refresh_interval_us = static_cast<std::uint64_t>(us);
-}
-
-// How the time went since start-up: polls, waits, turns given in polls, and
-// microseconds asleep in waits and in turns.
-EMSCRIPTEN_KEEPALIVE double web_stat(int which) {
-    const auto& s = platform::backend::stats;
-    switch (which) {
-    case 0:
-        return s.polls;
-    case 1:
-        return s.waits;
-    case 2:
-        return s.turns;
-    case 3:
-        return s.waited_us;
-    case 4:
-        return s.turn_us;
-    default:
-        return 0;
-    }
 }
 }
