@@ -3,11 +3,12 @@
 //   - the page's WebAssembly and JavaScript, plain and gzipped;
 //   - time from navigation to the first frame on the canvas;
 //   - CPU share of an idle plotter over 10 s, the pointer resting in the field;
-//   - passes of the main loop per second while the button is held still over
-//     the panel (every pass repaints it): per second of wall time, and per
-//     second that the loop ran, i.e. less the time it waited for input.
+//   - passes of the main loop per second while the button is held and the
+//     pointer goes round a circle in the field at 60 moves a second (the
+//     readout follows it): per second of wall time, and per second that the
+//     loop ran, i.e. less the time it waited for input.
 //
-//   node bench/web.js [seconds held, default 5]
+//   node bench/web.js [seconds of moving, default 5]
 //
 // Needs the page built with its counted variant (tools/web-build.sh, then
 // cmake --build --preset web --target plotter_counted) and the window's
@@ -25,6 +26,9 @@ const { spawn, execFileSync } = require('node:child_process');
 const h = require('../web/tests/harness.js');
 
 const held_s = Number(process.argv[2] || 5);
+// The pointer's path: 60 places a second round a circle in the field.
+const path_points = Array.from({ length: Math.round(held_s * 60) }, (_, i) => [
+  Math.round(400 + 40 * Math.cos(i / 10)), Math.round(300 + 40 * Math.sin(i / 10))]);
 const native_dir = path.join(h.root, 'build');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -91,11 +95,16 @@ async function page_figures() {
     const counts = () => page.evaluate(() => ({
       passes: Module._counted_passes(), waited_us: Module._counted_waited_us(),
       at_us: performance.now() * 1000 }));
-    await h.move(page, 30, 30); // on the panel, off every box
+    await h.move(page, ...path_points[0]);
     await page.mouse.down();
     await sleep(500);
     const a = await counts();
-    await sleep(held_s * 1000);
+    const start = Date.now();
+    const box = await page.locator('#canvas').boundingBox();
+    for (const [i, [x, y]] of path_points.entries()) {
+      await page.mouse.move(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
+      await sleep(start + (i + 1) * 1000 / 60 - Date.now());
+    }
     const b = await counts();
     await page.mouse.up();
     await page.context().close();
@@ -110,7 +119,7 @@ function rates(a, b) {
   const passes = b.passes - a.passes, wall_us = b.at_us - a.at_us;
   const ran_us = wall_us - (b.waited_us - a.waited_us);
   return { wall: passes / (wall_us / 1e6), ran: passes / (ran_us / 1e6),
-    ran_share: 100 * ran_us / wall_us };
+    ran_share: 100 * ran_us / wall_us, moves: path_points.length / (wall_us / 1e6) };
 }
 
 // The window build under Xvfb.
@@ -148,11 +157,11 @@ async function window_figures() {
     await sleep(10000);
     const idle = 100 * (cpu() - c0) / ((Date.now() - t0) / 1000);
 
-    xdo('mousemove', '30', '30');
+    xdo('mousemove', ...path_points[0].map(String));
     xdo('mousedown', '1');
     await sleep(500);
     const a = read();
-    await sleep(held_s * 1000);
+    xdo(...path_points.flatMap(([x, y]) => ['mousemove', String(x), String(y), 'sleep', '0.0167']));
     const b = read();
     xdo('mouseup', '1');
     await sleep(200);
@@ -179,7 +188,8 @@ async function window_figures() {
   const row = (label, p, w) => console.log('%s %s %s', label.padEnd(44), p.padStart(12), w.padStart(12));
   row('idle CPU share over 10 s', pct(web.idle.renderer), pct(win.idle));
   row('  (whole browser)', pct(web.idle.all), '');
-  row(`passes/s, button held on the panel, ${held_s} s`, web.busy.wall.toFixed(0), win.busy.wall.toFixed(0));
+  row(`passes/s, button held and moving, ${held_s} s`, web.busy.wall.toFixed(0), win.busy.wall.toFixed(0));
+  row('  pointer moves/s it got', web.busy.moves.toFixed(0), win.busy.moves.toFixed(0));
   row('passes/s of the time the loop ran', web.busy.ran.toFixed(0), win.busy.ran.toFixed(0));
   row('share of the time the loop ran', pct(web.busy.ran_share), pct(win.busy.ran_share));
 })().catch((e) => {

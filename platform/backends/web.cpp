@@ -7,7 +7,9 @@
 // build uses ASYNCIFY and every wait here suspends the program: a poll gives
 // the browser a turn once 12 ms have passed since the last one, a wait with a
 // timeout sleeps until an event or the time is up. Yields go by time, never by
-// count of calls, so the loop keeps its speed however fast it spins.
+// count of calls, so the loop keeps its speed however fast it spins. When the
+// mouse driver's rests keep finding nothing new (no input, nothing drawn), they
+// grow to 100 ms, the picture shown first: any input still ends them at once.
 //
 // Limits: the pointer cannot be moved by a page, so setting the mouse position
 // moves the drawn cursor only, until the pointer moves again. A touch acts as
@@ -176,6 +178,10 @@ constexpr std::uint64_t busy_slice_us = 12000;
 // Polls without a wait for keys after which a read is over: the main loop polls
 // the mouse far more often, a read a few times per key at most.
 constexpr int polls_after_read = 256;
+// Once this many rests in a row found nothing new, no input and nothing drawn,
+// a rest lasts at least long_rest_ms: the loop would only find the same again.
+constexpr int rests_before_long = 4;
+constexpr int long_rest_ms = 100;
 
 bool set_up = false;
 bool ended = false;
@@ -189,6 +195,9 @@ long touch_id = -1;
 bool mouse_held = false; // a button went down on the canvas and is not up yet
 bool keys_wanted = false;
 int polls_since_read = 0;
+int quiet_rests = 0;
+std::uint64_t rest_changes = 0;
+Cursor rest_cursor;
 
 // Translated events waiting to be handed out.
 std::array<Event, 1024> pending;
@@ -414,6 +423,21 @@ void suspend(int timeout_ms) {
     last_turn_us = now_us();
 }
 
+// How long a rest asked for timeout_ms lasts at most.
+int rest_length(int timeout_ms) {
+    const Screen& s = screen();
+    const Cursor& c = cursor();
+    const bool drawn = s.changes != rest_changes || c.visible != rest_cursor.visible ||
+                       c.x != rest_cursor.x || c.y != rest_cursor.y;
+    rest_changes = s.changes;
+    rest_cursor = c;
+    if (drawn) quiet_rests = 0;
+    if (quiet_rests < rests_before_long || timeout_ms >= long_rest_ms) return timeout_ms;
+    // Whatever is to be seen is seen before the longer rest.
+    present_if_due(true);
+    return long_rest_ms;
+}
+
 void want_keys(bool on) {
     if (keys_wanted == on) return;
     keys_wanted = on;
@@ -476,16 +500,18 @@ bool next_event(Event& e, int timeout_ms) {
         if (now_us() - last_turn_us >= busy_slice_us) suspend(0);
         return pop(e);
     }
-    const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(timeout_ms) * 1000u;
+    if (timeout_ms < 0) {
+        while (pending_count == 0) suspend(-1);
+        return pop(e);
+    }
+    const int length_ms = rest_length(timeout_ms);
+    const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(length_ms) * 1000u;
     while (pending_count == 0) {
-        if (timeout_ms < 0) {
-            suspend(-1);
-            continue;
-        }
         const std::uint64_t now = now_us();
         if (now >= deadline) break;
         suspend(static_cast<int>((deadline - now + 999) / 1000));
     }
+    quiet_rests = pending_count == 0 ? quiet_rests + 1 : 0;
     return pop(e);
 }
 
