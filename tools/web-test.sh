@@ -6,4 +6,4 @@ bash tools/web-build.sh
 cd web
 # playwright-core only drives the system's chromium; it never fetches a browser.
 PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
-node --test tests/
+node --test tests/page.test.js

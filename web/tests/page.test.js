@@ -2,7 +2,7 @@
 // would: the pointer and keys through the browser's own input, the screen read
 // back from the canvas (and from screenshots where the scaling is the point).
 //
-//   node --test web/tests/    after tools/web-build.sh
+//   node --test web/tests/page.test.js    after tools/web-build.sh
 //
 // Places are frame pixels: the vertical axis in column 319, the horizontal one
 // in row 239; row 1's item box (y=k*x+b) at (15, 35); the forward box at (195,
