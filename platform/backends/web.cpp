@@ -112,7 +112,6 @@ EM_JS(void, js_terminal_write, (const char* utf8, int length), {
         area.value += text;
         area.scrollTop = area.scrollHeight;
     }
-    if (Module.plotterOutput) Module.plotterOutput(text);
 });
 
 // The text field forwards what a device keyboard types, which comes as input
@@ -128,12 +127,12 @@ EM_JS(void, js_listen_to_field, (), {
 });
 
 // A read of keys begins (on) or is over. On a touch screen the text field is
-// focused so that the device's keyboard comes up; elsewhere the canvas takes
-// the keys, unless the user has put the focus into the field.
+// shown and focused so that the device's keyboard comes up; elsewhere the
+// canvas takes the keys, unless the user has put the focus into the field.
 EM_JS(void, js_want_keys, (int on, int touch), {
     var canvas = document.getElementById("canvas");
     var field = document.getElementById("keys");
-    if (field) field.classList.toggle("wanted", !!on);
+    if (field) field.classList.toggle("wanted", !!(on && touch));
     if (on) {
         if (touch && field) {
             field.focus({preventScroll : true});
@@ -143,7 +142,6 @@ EM_JS(void, js_want_keys, (int on, int touch), {
     } else if (touch && field && document.activeElement === field) {
         field.blur();
     }
-    if (Module.plotterWantsKeys) Module.plotterWantsKeys(!!on);
 });
 
 // No canvas: lines are typed into the text field, which shows what is typed.
@@ -162,7 +160,6 @@ EM_JS(void, js_echo, (const char* utf8, int length), {
 EM_JS(void, js_ended, (int code), {
     var field = document.getElementById("keys");
     if (field) field.classList.remove("wanted");
-    Module.plotterExitCode = code;
     if (Module.plotterEnded) Module.plotterEnded(code);
 });
 

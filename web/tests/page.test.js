@@ -9,6 +9,10 @@
 // 95), the close box at (195, 5); the "В" of the prompt at (1, 10); a pixel of
 // page 2's first caption that page 1 leaves green (50, 14) and one of page 1's
 // that page 2 leaves green (69, 13); the echo's first cells (0, 32)-(23, 47).
+//
+// The program waits without end for the keys of a number, so a picture that
+// reached the canvas while it waits (the prompt, the echo of what was typed,
+// the last picture) shows that no wait begins with a picture not shown.
 'use strict';
 
 const { describe, it, before, after } = require('node:test');
@@ -29,11 +33,7 @@ after(async () => {
 const echo_cells = [0, 32, 23, 47];
 const echoed = async (page) => (await h.count(page, ...echo_cells, colour.white)) > 0;
 
-// Held-in-check waits: each returns once the screen shows what it waits for.
-async function prompt_shown(page) {
-  assert.ok(await h.wait_pixel(page, 1, 10, colour.magenta), 'the prompt never showed');
-}
-
+// A click (or a tap) on y=k*x+b, until its prompt shows: the plotter reads then.
 async function click_item_row1(page, touch) {
   if (touch) {
     const p = await h.page_point(page, 15, 35);
@@ -41,7 +41,7 @@ async function click_item_row1(page, touch) {
   } else {
     await h.click(page, 15, 35);
   }
-  await prompt_shown(page);
+  assert.ok(await h.wait_pixel(page, 1, 10, colour.magenta), 'the prompt never showed');
 }
 
 // A key of the Russian layout, as the browser reports it: the letter as its key.
@@ -121,6 +121,9 @@ describe('a plot with typed parameters', () => {
         assert.ok((await page.locator('#keys').boundingBox()).width > 50, 'the field is hidden');
         await page.keyboard.insertText('1 2');
       } else {
+        // The canvas has the keys; no field shows up where nothing was touched.
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
+        assert.ok((await page.locator('#keys').boundingBox()).width <= 1, 'the field shows');
         await page.keyboard.type('1 2');
       }
       // Shown while the program waits for the next key.
