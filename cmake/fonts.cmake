@@ -13,17 +13,27 @@ foreach(font ${PLOTTER_FONT8} ${PLOTTER_FONT16})
   endif()
 endforeach()
 
-find_package(ZLIB REQUIRED)
-add_executable(fontgen tools/fontgen.cpp)
-target_include_directories(fontgen PRIVATE ${CMAKE_SOURCE_DIR}/platform)
-target_link_libraries(fontgen PRIVATE ZLIB::ZLIB)
+if(CMAKE_CROSSCOMPILING)
+  # A cross build (the web page) runs a fontgen built for the build machine.
+  set(PLOTTER_HOST_FONTGEN "" CACHE FILEPATH "fontgen built for the build machine")
+  if(NOT EXISTS "${PLOTTER_HOST_FONTGEN}")
+    message(FATAL_ERROR "PLOTTER_HOST_FONTGEN must name a fontgen built for this machine")
+  endif()
+  set(PLOTTER_FONTGEN ${PLOTTER_HOST_FONTGEN})
+else()
+  find_package(ZLIB REQUIRED)
+  add_executable(fontgen tools/fontgen.cpp)
+  target_include_directories(fontgen PRIVATE ${CMAKE_SOURCE_DIR}/platform)
+  target_link_libraries(fontgen PRIVATE ZLIB::ZLIB)
+  set(PLOTTER_FONTGEN fontgen)
+endif()
 
 set(PLOTTER_GLYPHS ${CMAKE_BINARY_DIR}/generated/glyphs.cpp)
 add_custom_command(
   OUTPUT ${PLOTTER_GLYPHS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND fontgen ${PLOTTER_GLYPHS} ${PLOTTER_FONT16} ${PLOTTER_FONT8}
-  DEPENDS fontgen ${PLOTTER_FONT8} ${PLOTTER_FONT16}
+  COMMAND ${PLOTTER_FONTGEN} ${PLOTTER_GLYPHS} ${PLOTTER_FONT16} ${PLOTTER_FONT8}
+  DEPENDS ${PLOTTER_FONTGEN} ${PLOTTER_FONT8} ${PLOTTER_FONT16}
   COMMENT "Generating glyph tables from the console fonts"
   VERBATIM)
 set(PLOTTER_FONT_SOURCES ${PLOTTER_GLYPHS})

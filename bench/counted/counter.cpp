@@ -1,0 +1,68 @@
+// Linked into the counted builds of the plotter, the window's and the page's,
+// with --wrap for readoutstep and the backend's next_event: passes of the main
+// loop (one readout step each) and the time spent waiting for input, so that
+// the benchmark can tell the loop's speed while it runs from its rests.
+//
+// The window's build shares the counts through a file mapped into memory,
+// named by PLOTTER_COUNTS; the page's has them as exported functions.
+#include <cstdint>
+
+#include "platform/backend.h"
+
+namespace {
+struct Counts {
+    std::uint64_t passes = 0;
+    std::uint64_t waited_us = 0; // inside next_event with a timeout
+};
+Counts own;
+Counts* counts = &own;
+} // namespace
+
+extern "C" void __real__Z11readoutstepv();
+extern "C" void __wrap__Z11readoutstepv() {
+    ++counts->passes;
+    __real__Z11readoutstepv();
+}
+
+extern "C" bool __real__ZN8platform7backend10next_eventERNS_5EventEi(platform::Event& e,
+                                                                     int timeout_ms);
+extern "C" bool __wrap__ZN8platform7backend10next_eventERNS_5EventEi(platform::Event& e,
+                                                                     int timeout_ms) {
+    if (timeout_ms == 0) return __real__ZN8platform7backend10next_eventERNS_5EventEi(e, 0);
+    const std::uint64_t start = platform::backend::now_us();
+    const bool got = __real__ZN8platform7backend10next_eventERNS_5EventEi(e, timeout_ms);
+    counts->waited_us += platform::backend::now_us() - start;
+    return got;
+}
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+extern "C" EMSCRIPTEN_KEEPALIVE double counted_passes() {
+    return static_cast<double>(counts->passes);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double counted_waited_us() {
+    return static_cast<double>(counts->waited_us);
+}
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+// Before main: the counts go to the shared file from the first pass on.
+[[maybe_unused]] const bool mapped = [] {
+    const char* path = std::getenv("PLOTTER_COUNTS");
+    if (!path) return false;
+    int fd = open(path, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ftruncate(fd, sizeof(Counts)) != 0) return false;
+    void* p = mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (p == MAP_FAILED) return false;
+    counts = new (p) Counts{};
+    return true;
+}();
+} // namespace
+#endif

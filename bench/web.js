@@ -1,0 +1,198 @@
+#!/usr/bin/env node
+// The web page against the window build, side by side:
+//   - the page's WebAssembly and JavaScript, plain and gzipped;
+//   - time from navigation to the first frame on the canvas;
+//   - CPU share of an idle plotter over 10 s, the pointer resting in the field;
+//   - passes of the main loop per second while the button is held and the
+//     pointer goes round a circle in the field at 60 moves a second (the
+//     readout follows it): per second of wall time, and per second that the
+//     loop ran, i.e. less the time it waited for input.
+//
+//   node bench/web.js [seconds of moving, default 5]
+//
+// Needs the page built with its counted variant (tools/web-build.sh, then
+// cmake --build --preset web --target plotter_counted) and the window's
+// counted build (cmake --build build --target plotter_counted). The page runs
+// in Debian's headless chromium; the window under a private Xvfb of 640 x 480,
+// driven by xdotool. The page's CPU is its renderer's as the browser reports it
+// (and the whole browser's beside it); the window's is the plotter process's.
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { spawn, execFileSync } = require('node:child_process');
+const h = require('../web/tests/harness.js');
+
+const held_s = Number(process.argv[2] || 5);
+// The pointer's path: 60 places a second round a circle in the field.
+const path_points = Array.from({ length: Math.round(held_s * 60) }, (_, i) => [
+  Math.round(400 + 40 * Math.cos(i / 10)), Math.round(300 + 40 * Math.sin(i / 10))]);
+const native_dir = path.join(h.root, 'build');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function need(file, how) {
+  if (!fs.existsSync(file)) {
+    console.error(`missing ${file}: ${how}`);
+    process.exit(1);
+  }
+}
+need(path.join(h.page_dir, 'plotter.wasm'), 'run tools/web-build.sh');
+need(path.join(h.page_dir, 'plotter_counted.wasm'),
+  'run cmake --build --preset web --target plotter_counted');
+need(path.join(native_dir, 'plotter_counted'), 'run cmake --build build --target plotter_counted');
+
+const kb = (n) => (n / 1024).toFixed(1) + ' KiB';
+const pct = (x) => x.toFixed(2) + ' %';
+const median = (a) => [...a].sort((x, y) => x - y)[a.length >> 1];
+
+function sizes() {
+  const rows = [];
+  for (const name of ['plotter.wasm', 'plotter.js']) {
+    const bytes = fs.readFileSync(path.join(h.page_dir, name));
+    rows.push([name, kb(bytes.length), kb(zlib.gzipSync(bytes, { level: 9 }).length)]);
+  }
+  return rows;
+}
+
+// The page's counted variant: the same page loading plotter_counted.js.
+const counted_page = (name, bytes) =>
+  name === 'index.html' ? Buffer.from(String(bytes).replace('plotter.js', 'plotter_counted.js'))
+    : bytes;
+
+async function cpu_times(cdp) {
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  const t = { renderer: 0, all: 0 };
+  for (const p of processInfo) {
+    t.all += p.cpuTime;
+    if (p.type === 'renderer') t.renderer += p.cpuTime;
+  }
+  return t;
+}
+
+async function page_figures() {
+  const server = await h.serve(h.page_dir, counted_page);
+  const browser = await h.launch();
+  try {
+    const first = [];
+    for (let i = 0; i < 5; ++i) {
+      const page = await h.open(browser, server.url);
+      first.push(await page.evaluate(() => Module.plotterFirstFrameMs));
+      await page.context().close();
+    }
+
+    const cdp = await browser.newBrowserCDPSession();
+    const page = await h.open(browser, server.url);
+    await h.move(page, 400, 300);
+    await sleep(500);
+    const c0 = await cpu_times(cdp), t0 = Date.now();
+    await sleep(10000);
+    const c1 = await cpu_times(cdp), wall = (Date.now() - t0) / 1000;
+    const idle = { renderer: 100 * (c1.renderer - c0.renderer) / wall,
+      all: 100 * (c1.all - c0.all) / wall };
+
+    const counts = () => page.evaluate(() => ({
+      passes: Module._counted_passes(), waited_us: Module._counted_waited_us(),
+      at_us: performance.now() * 1000 }));
+    await h.move(page, ...path_points[0]);
+    await page.mouse.down();
+    await sleep(500);
+    const a = await counts();
+    const start = Date.now();
+    const box = await page.locator('#canvas').boundingBox();
+    for (const [i, [x, y]] of path_points.entries()) {
+      await page.mouse.move(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
+      await sleep(start + (i + 1) * 1000 / 60 - Date.now());
+    }
+    const b = await counts();
+    await page.mouse.up();
+    await page.context().close();
+    return { first, idle, busy: rates(a, b) };
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+function rates(a, b) {
+  const passes = b.passes - a.passes, wall_us = b.at_us - a.at_us;
+  const ran_us = wall_us - (b.waited_us - a.waited_us);
+  return { wall: passes / (wall_us / 1e6), ran: passes / (ran_us / 1e6),
+    ran_share: 100 * ran_us / wall_us, moves: path_points.length / (wall_us / 1e6) };
+}
+
+// The window build under Xvfb.
+async function window_figures() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'plotter-bench-'));
+  const counts_file = path.join(dir, 'counts');
+  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  const display = ':' + (await new Promise((resolve) => {
+    xvfb.stdout.once('data', (d) => resolve(String(d).trim()));
+  }));
+  const env = { ...process.env, DISPLAY: display, PLOTTER_COUNTS: counts_file };
+  const xdo = (...args) => execFileSync('xdotool', args, { env });
+  const plotter = spawn(path.join(native_dir, 'plotter_counted'), [], { env, stdio: 'ignore' });
+  const read = () => {
+    const b = fs.readFileSync(counts_file);
+    return { passes: Number(b.readBigUInt64LE(0)), waited_us: Number(b.readBigUInt64LE(8)),
+      at_us: Number(process.hrtime.bigint() / 1000n) };
+  };
+  const cpu = () => {
+    const stat = fs.readFileSync(`/proc/${plotter.pid}/stat`, 'utf8');
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(f[11]) + Number(f[12])) / 100; // utime, stime in clock ticks
+  };
+  try {
+    // The loop is running once it has made a pass.
+    for (let i = 0; i < 200; ++i) {
+      await sleep(50);
+      if (fs.existsSync(counts_file) && fs.statSync(counts_file).size >= 16 && read().passes > 0)
+        break;
+    }
+    xdo('mousemove', '400', '300');
+    await sleep(500);
+    const c0 = cpu(), t0 = Date.now();
+    await sleep(10000);
+    const idle = 100 * (cpu() - c0) / ((Date.now() - t0) / 1000);
+
+    xdo('mousemove', ...path_points[0].map(String));
+    xdo('mousedown', '1');
+    await sleep(500);
+    const a = read();
+    xdo(...path_points.flatMap(([x, y]) => ['mousemove', String(x), String(y), 'sleep', '0.0167']));
+    const b = read();
+    xdo('mouseup', '1');
+    await sleep(200);
+    xdo('mousemove', '195', '5', 'click', '1'); // the close box
+    await Promise.race([new Promise((r) => plotter.once('exit', r)), sleep(3000)]);
+    return { idle, busy: rates(a, b) };
+  } finally {
+    if (plotter.exitCode === null) plotter.kill();
+    xvfb.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+(async () => {
+  console.log('sizes            plain        gzip -9');
+  for (const [name, plain, gz] of sizes()) console.log(`${name.padEnd(16)} ${plain.padEnd(12)} ${gz}`);
+
+  const web = await page_figures();
+  const win = await window_figures();
+  console.log('\nnavigation to first frame (5 loads): median %s ms, %s to %s ms',
+    median(web.first).toFixed(1), Math.min(...web.first).toFixed(1),
+    Math.max(...web.first).toFixed(1));
+  console.log('\n%s %s %s', ''.padEnd(44), 'page'.padStart(12), 'window'.padStart(12));
+  const row = (label, p, w) => console.log('%s %s %s', label.padEnd(44), p.padStart(12), w.padStart(12));
+  row('idle CPU share over 10 s', pct(web.idle.renderer), pct(win.idle));
+  row('  (whole browser)', pct(web.idle.all), '');
+  row(`passes/s, button held and moving, ${held_s} s`, web.busy.wall.toFixed(0), win.busy.wall.toFixed(0));
+  row('  pointer moves/s it got', web.busy.moves.toFixed(0), win.busy.moves.toFixed(0));
+  row('passes/s of the time the loop ran', web.busy.ran.toFixed(0), win.busy.ran.toFixed(0));
+  row('share of the time the loop ran', pct(web.busy.ran_share), pct(win.busy.ran_share));
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
