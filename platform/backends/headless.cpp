@@ -23,6 +23,7 @@ struct State {
     platform::MouseVector vector = platform::MouseVector::Driver;
     std::uint64_t refresh_us = 0;
     bool fast_typing = false;
+    bool text_input = false;
     std::deque<platform::Event> script;
     std::function<void()> idle_hook;
     std::deque<std::string> stdin_lines;
@@ -104,6 +105,10 @@ bool next_event(Event& e, int timeout_ms) {
     e = s.script.front();
     s.script.pop_front();
     return true;
+}
+
+void text_input(bool on) {
+    state().text_input = on;
 }
 
 void warp_pointer(int, int) {}
@@ -228,6 +233,10 @@ std::size_t pending() {
 
 void set_fast_typing(bool on) {
     state().fast_typing = on;
+}
+
+bool text_input_on() {
+    return state().text_input;
 }
 
 void on_idle(std::function<void()> hook) {
