@@ -192,6 +192,8 @@ void to_window() {
     } else {
         SDL_SetWindowBordered(window, SDL_TRUE);
     }
+    // Not smaller than the frame; SDL holds this back while full-screen.
+    SDL_SetWindowMinimumSize(window, frame_w, frame_h);
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
         top = left = bottom = right = 0;
@@ -470,7 +472,6 @@ bool open_display(int width, int height) {
         close_display();
         return false;
     }
-    SDL_SetWindowMinimumSize(window, width, height);
     int win_w = 0, win_h = 0, px_w = 0, px_h = 0;
     SDL_GetWindowSize(window, &win_w, &win_h);
     SDL_GetWindowSizeInPixels(window, &px_w, &px_h);

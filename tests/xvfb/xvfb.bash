@@ -1,14 +1,22 @@
 # Shared by the window tests: a private X server, the plotter in it, screenshots.
 # Sourced; the including script sets `set -euo pipefail` and passes the plotter as $1.
+# With XVFB_WM=openbox the X server gets Debian's openbox as its window manager.
+#
+# A script says on which displays it runs with a line "# runs on: bare openbox"
+# (both when it says nothing); CMake makes a test xvfb.NAME of the bare one and
+# openbox.NAME of the other.
 
 plotter=$1
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 plotter_pid=""
+wm=${XVFB_WM:-}
 
 cleanup() {
   # A plotter a case stopped takes the TERM only once it runs again.
   [ -n "$plotter_pid" ] && kill -CONT "$plotter_pid" 2>/dev/null && kill "$plotter_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -29,13 +37,30 @@ start_x() {
   for _ in $(seq 100); do
     if [ -s "$work/display" ]; then
       export DISPLAY=":$(head -n1 "$work/display")"
-      xdpyinfo >/dev/null 2>&1 && return 0
+      if xdpyinfo >/dev/null 2>&1; then
+        [ -z "$wm" ] || start_wm
+        return 0
+      fi
     fi
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
   done
   cat "$work/xvfb.log" >&2
   fail "Xvfb did not start"
+}
+
+# The window manager, once it has announced itself on the root window.
+start_wm() {
+  [ "$wm" = openbox ] || fail "unknown window manager '$wm'"
+  openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$work/wm.log" >&2
+  fail "openbox did not start"
 }
 
 start_plotter() {
@@ -80,3 +105,30 @@ wait_exit() {
 # columns left and right and 30 rows above and below; the middle of the 3 x 3 block.
 screen_x() { echo $((40 + 3 * $1 + 1)); }
 screen_y() { echo $((30 + 3 * $1 + 1)); }
+
+# The plotter's window, once it is mapped.
+plotter_window() {
+  local id=""
+  for _ in $(seq 50); do
+    id=$(xdotool search --onlyvisible --pid "$plotter_pid" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window of the plotter"
+}
+
+# The window's place and size on the screen, inside its borders: sets win_x,
+# win_y, win_w, win_h.
+window_geometry() {
+  eval "$(xwininfo -id "$1" | awk '
+    /Absolute upper-left X/ {print "win_x=" $NF}
+    /Absolute upper-left Y/ {print "win_y=" $NF}
+    /Width:/ {print "win_w=" $NF}
+    /Height:/ {print "win_h=" $NF}')"
+}
+
+# How many pixels of colour $5 (RRGGBB) the screen rectangle ($1, $2) $3 x $4 holds.
+count_colour() {
+  import -window root "$work/count.png" 2>/dev/null || return 1
+  convert "$work/count.png" -crop "$3x$4+$1+$2" -depth 8 txt:- | grep -c "#$5" || true
+}
