@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
   console-setup-linux googletest libgtest-dev libbenchmark-dev libgd-dev libxtst-dev
-  xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev)
+  xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev
+  openbox wmctrl desktop-file-utils dpkg-dev man-db)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -132,3 +132,23 @@ count_colour() {
   import -window root "$work/count.png" 2>/dev/null || return 1
   convert "$work/count.png" -crop "$3x$4+$1+$2" -depth 8 txt:- | grep -c "#$5" || true
 }
+
+# Waits until window $1 is $2 x $3 (inside its borders); sets its geometry.
+wait_size() {
+  for _ in $(seq 50); do
+    window_geometry "$1"
+    [ "$win_w" = "$2" ] && [ "$win_h" = "$3" ] && return 0
+    sleep 0.1
+  done
+  fail "window is ${win_w}x$win_h at ($win_x, $win_y), not $2x$3"
+}
+
+# The borders the window manager draws around window $1: sets border_left,
+# border_right, border_top, border_bottom (0 without a window manager).
+window_borders() {
+  border_left=0 border_right=0 border_top=0 border_bottom=0
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  [ -n "$extents" ] && IFS=, read -r border_left border_right border_top border_bottom <<<"$extents"
+  return 0
+}
