@@ -515,17 +515,27 @@ bool next_event(Event& e, int timeout_ms) {
     static std::uint64_t found_nothing_at = 0;
     const std::uint64_t start = now_us();
     if (timeout_ms == 0 && pending.empty() && start - found_nothing_at < 250) return false;
-    while (pending.empty()) {
+    const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
+    // A bounded wait is the program resting until the next refresh: moves of
+    // the pointer alone do not end it early, but come together at its end, as
+    // the cursor shows at most once a refresh anyway. A press, a key or
+    // anything else ends it at once.
+    const auto only_moves = [] {
+        return std::all_of(pending.begin(), pending.end(),
+                           [](const Event& p) { return p.kind == EventKind::MouseMove; });
+    };
+    while (pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
         if (!window) return false;
         SDL_Event ev;
         int got = 0;
         if (timeout_ms < 0) {
             got = SDL_WaitEvent(&ev);
         } else {
-            int left = timeout_ms - static_cast<int>((now_us() - start) / 1000);
+            const int left = left_ms();
             got = left > 0 ? SDL_WaitEventTimeout(&ev, left) : SDL_PollEvent(&ev);
         }
         if (!got) {
+            if (!pending.empty()) break;
             found_nothing_at = now_us();
             return false;
         }

@@ -72,6 +72,7 @@ if [ -n "$wm" ]; then
     sleep 0.1
   done
   [ "$win_w" -gt 1500 ] && [ "$win_h" -ge 1440 ] || fail "not maximised: ${win_w}x$win_h"
+  wait_size "$win" "$win_w" "$win_h"
   mx() { echo $((win_x + (win_w - 1920) / 2 + 3 * $1 + 1)); }
   my() { echo $((win_y + (win_h - 1440) / 2 + 3 * $1 + 1)); }
   wait_pixel "$(mx 319)" "$(my 155)" "$brown"

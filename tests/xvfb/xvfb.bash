@@ -133,12 +133,17 @@ count_colour() {
   convert "$work/count.png" -crop "$3x$4+$1+$2" -depth 8 txt:- | grep -c "#$5" || true
 }
 
-# Waits until window $1 is $2 x $3 (inside its borders); sets its geometry.
+# Waits until window $1 is $2 x $3 (inside its borders) and stays where it is
+# for a moment, as a window manager may move it after resizing; sets its geometry.
 wait_size() {
+  local last=""
   for _ in $(seq 50); do
     window_geometry "$1"
-    [ "$win_w" = "$2" ] && [ "$win_h" = "$3" ] && return 0
-    sleep 0.1
+    if [ "$win_w" = "$2" ] && [ "$win_h" = "$3" ]; then
+      [ "$last" = "$win_x,$win_y" ] && return 0
+      last="$win_x,$win_y"
+    fi
+    sleep 0.15
   done
   fail "window is ${win_w}x$win_h at ($win_x, $win_y), not $2x$3"
 }
