@@ -214,6 +214,17 @@ void to_fullscreen() {
     SDL_SetWindowSize(window, desk.w, desk.h);
 }
 
+// The pointer onto frame pixel (x, y).
+void warp_to_frame(int x, int y) {
+    if (!window) return;
+    int wx = 0, wy = 0;
+    layout::to_window(view(), x, y, wx, wy);
+    SDL_WarpMouseInWindow(window, wx, wy);
+    // Motion from before the warp is stale now.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+}
+
 void toggle_fullscreen() {
     if (fullscreen)
         to_window();
@@ -221,6 +232,10 @@ void toggle_fullscreen() {
         to_fullscreen();
     fullscreen = !fullscreen;
     redraw();
+    // SDL puts the pointer back at the same place in the window, which is
+    // elsewhere on the picture now, or off the window; it stays on the pixel
+    // the program knows it on.
+    warp_to_frame(cursor().x, cursor().y);
 }
 
 // The picture as the program drew it, without the pointer, into the user's
@@ -561,13 +576,7 @@ void text_input(bool on) {
 }
 
 void warp_pointer(int x, int y) {
-    if (!window) return;
-    int wx = 0, wy = 0;
-    layout::to_window(view(), x, y, wx, wy);
-    SDL_WarpMouseInWindow(window, wx, wy);
-    // Motion from before the warp is stale now.
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_MOUSEMOTION);
+    warp_to_frame(x, y);
 }
 
 MouseVector mouse_vector() {

@@ -15,6 +15,9 @@ window_geometry "$win"
   fail "full screen is ${win_w}x$win_h at ($win_x, $win_y)"
 
 # The window: three times the frame fits 2000 x 1500 with any borders, centred.
+# The pointer stays over the frame pixel it was on.
+xdotool mousemove "$(screen_x 400)" "$(screen_y 300)"
+sleep 0.3
 xdotool key alt+Return
 wait_size "$win" 1920 1440
 window_borders "$win"
@@ -30,6 +33,8 @@ done
 wx() { echo $((win_x + 3 * $1 + 1)); }
 wy() { echo $((win_y + 3 * $1 + 1)); }
 wait_pixel "$(wx 319)" "$(wy 155)" "$brown"
+pointer=$(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1,\2/')
+[ "$pointer" = "$(wx 400),$(wy 300)" ] || fail "pointer at ($pointer), not on frame pixel (400, 300)"
 [ "$(pixel "$(wx 0)" "$(wy 0)")" = "$blue" ] || fail "window's top left is not the frame's"
 [ "$(pixel "$(wx 639)" "$(wy 479)")" = "$blue" ] || fail "window's bottom right is not the frame's"
 
