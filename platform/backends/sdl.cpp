@@ -171,15 +171,18 @@ int pointer_display() {
 }
 
 // The window, not full-screen: the largest whole multiple of the frame that
-// fits the display's usable area with the window's borders, centred in it.
+// fits the display's usable area with the window's borders (at least the
+// frame's size), centred in it.
 SDL_Rect window_place(int display, int top, int left, int bottom, int right) {
     SDL_Rect usable{0, 0, 2 * frame_w, 2 * frame_h};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
     const int k =
         layout::window_factor(frame_w, frame_h, usable.w - left - right, usable.h - top - bottom);
     SDL_Rect r{0, 0, k * frame_w, k * frame_h};
-    r.x = usable.x + left + (usable.w - left - right - r.w) / 2;
-    r.y = usable.y + top + (usable.h - top - bottom - r.h) / 2;
+    // Where even the frame's own size does not fit, the title bar and the
+    // panel's corner stay on the screen and the bottom right is cut off.
+    r.x = usable.x + left + std::max(0, (usable.w - left - right - r.w) / 2);
+    r.y = usable.y + top + std::max(0, (usable.h - top - bottom - r.h) / 2);
     return r;
 }
 

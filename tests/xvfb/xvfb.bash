@@ -29,9 +29,10 @@ fail() {
 }
 
 # Starts Xvfb on a display number it picks itself and exports DISPLAY. The screen
-# is larger than twice the frame, so a window that is not full-screen shows.
+# is larger than twice the frame, so a window that is not full-screen shows,
+# unless a size is given ($1, WIDTHxHEIGHT).
 start_x() {
-  Xvfb -displayfd 3 -screen 0 2000x1500x24 -nolisten tcp 3>"$work/display" \
+  Xvfb -displayfd 3 -screen 0 "${1:-2000x1500}x24" -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
