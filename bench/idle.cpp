@@ -1,6 +1,9 @@
 // The plotter in its real window under a private X server: how much of a CPU
-// it takes while nobody touches it and while the button is held still in the
-// field, and how long a button press takes to show on the screen.
+// it takes while nobody touches it, while the button is held still in the
+// field, while the pointer moves (200 moves a second, as a mouse sends them)
+// with and without the button held in the field, and how long a button press
+// takes to show on the screen. Beside the plotter's share, the display
+// server's: drawing straight into the window hands the copying to it.
 //
 //   bench_idle [benchmark flags] [path of the plotter]
 //
@@ -18,9 +21,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -94,6 +99,24 @@ bool wait_pixel(int x, int y, unsigned long colour, double seconds) {
     return false;
 }
 
+// User plus system CPU time of a process so far, in seconds.
+double cpu_seconds_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command name, which ends with the last ')'.
+    std::size_t at = line.rfind(')');
+    if (at == std::string::npos) return 0;
+    std::istringstream rest(line.substr(at + 2));
+    std::string field;
+    unsigned long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoul(field);
+        if (i == 15) stime = std::stoul(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
 struct Plotter {
     pid_t pid = -1;
     Plotter() {
@@ -106,23 +129,7 @@ struct Plotter {
         waitpid(pid, nullptr, 0);
     }
     bool ready() { return wait_pixel(319, 155, axis, 20); }
-    // User plus system CPU time so far, in seconds.
-    double cpu_seconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // Fields after the command name, which ends with the last ')'.
-        std::size_t at = line.rfind(')');
-        if (at == std::string::npos) return 0;
-        std::istringstream rest(line.substr(at + 2));
-        std::string field;
-        unsigned long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14) utime = std::stoul(field);
-            if (i == 15) stime = std::stoul(field);
-        }
-        return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-    }
+    double cpu_seconds() const { return cpu_seconds_of(pid); }
 };
 
 void rest_pointer_in_field() {
@@ -130,15 +137,38 @@ void rest_pointer_in_field() {
     XFlush(display);
 }
 
-// CPU time over wall time of the plotter for the next few seconds.
-void measure_cpu_share(benchmark::State& state, const Plotter& p, int seconds) {
-    double cpu0 = p.cpu_seconds();
-    auto t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    double cpu = p.cpu_seconds() - cpu0;
-    double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+// CPU time over wall time of the plotter, and of the display server, while
+// `during` runs for the given time (sleeping, by default).
+void measure_cpu_share(benchmark::State& state, const Plotter& p, double seconds,
+                       const std::function<void(Clock::time_point)>& during = {}) {
+    const double cpu0 = p.cpu_seconds(), server0 = cpu_seconds_of(xvfb_pid);
+    const auto t0 = Clock::now();
+    const auto end =
+        t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    if (during)
+        during(end);
+    else
+        std::this_thread::sleep_until(end);
+    const double cpu = p.cpu_seconds() - cpu0, server = cpu_seconds_of(xvfb_pid) - server0;
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(wall);
     state.counters["cpu_share_percent"] = 100.0 * cpu / wall;
+    state.counters["server_share_percent"] = 100.0 * server / wall;
+}
+
+// The pointer moves 200 times a second until `end`, to and fro across the
+// field along a wave, so that every move lands on a new pixel.
+void move_pointer_until(Clock::time_point end) {
+    auto next = Clock::now();
+    for (int i = 0; next < end; ++i) {
+        const double t = i / 200.0;
+        const int x = 320 + static_cast<int>(200 * std::sin(t * 1.3));
+        const int y = 240 + static_cast<int>(120 * std::sin(t * 2.1));
+        XTestFakeMotionEvent(display, -1, x, y, 0);
+        XFlush(display);
+        next += std::chrono::milliseconds(5);
+        std::this_thread::sleep_until(next);
+    }
 }
 
 // CPU time over wall time of a plotter left alone for 10 s.
@@ -178,6 +208,43 @@ void HeldInFieldCpuShare(benchmark::State& state) {
     }
 }
 BENCHMARK(HeldInFieldCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The pointer moving over the field, no button held: the cursor follows it.
+void PointerMovingCpuShare(benchmark::State& state) {
+    for (auto _ : state) {
+        Plotter p;
+        if (!p.ready()) {
+            state.SkipWithError("the plotter did not show its window");
+            return;
+        }
+        rest_pointer_in_field();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        measure_cpu_share(state, p, 5, move_pointer_until);
+    }
+}
+BENCHMARK(PointerMovingCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// Dragging in the field with the button held: the panel is repainted on every
+// pass and the readout follows the pointer.
+void DraggingInFieldCpuShare(benchmark::State& state) {
+    for (auto _ : state) {
+        Plotter p;
+        if (!p.ready()) {
+            state.SkipWithError("the plotter did not show its window");
+            return;
+        }
+        rest_pointer_in_field();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XFlush(display);
+        const bool shown = wait_pixel(185, 50, panel, 5);
+        measure_cpu_share(state, p, 5, move_pointer_until);
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XFlush(display);
+        if (!shown) state.SkipWithError("the press never showed");
+    }
+}
+BENCHMARK(DraggingInFieldCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // From a press injected into a resting plotter to the screen showing the panel
 // it draws. Each iteration is a fresh plotter: the first press is the one that

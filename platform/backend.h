@@ -39,6 +39,9 @@ bool open_display(int width, int height);
 void present(const std::uint32_t* rgb, int width, int height);
 // Next input event: timeout_ms 0 polls, > 0 waits at most that long, < 0 waits forever.
 bool next_event(Event& e, int timeout_ms);
+// A line is being read (on) or no longer: typed text is wanted only then, so
+// that an input method or an on-screen keyboard does not come up otherwise.
+void text_input(bool on);
 // Moves the system pointer to a screen pixel.
 void warp_pointer(int x, int y);
 MouseVector mouse_vector();

@@ -194,6 +194,7 @@ platform::KeyPress wait_key() {
 void edit_line() {
     con.len = 0;
     con.echoed = 0;
+    platform::backend::text_input(true);
     for (;;) {
         platform::KeyPress k = wait_key();
         switch (k.kind) {
@@ -218,6 +219,7 @@ void edit_line() {
         case platform::KeyPress::Enter:
             con.echoed = 0;
             next_row();
+            platform::backend::text_input(false);
             return;
         }
     }

@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev openbox
   console-setup-linux googletest libgtest-dev libbenchmark-dev libgd-dev libxtst-dev
-  xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev libmpfr-dev)
+  xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev libmpfr-dev
+  wmctrl desktop-file-utils dpkg-dev man-db)
 if [ "${1:-}" = web ]; then
   packages+=(emscripten node-acorn chromium nodejs)
 fi

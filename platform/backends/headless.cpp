@@ -49,6 +49,7 @@ struct State {
     platform::MouseVector vector = platform::MouseVector::Driver;
     std::uint64_t refresh_us = 16667;
     bool fast_typing = false;
+    bool text_input = false;
     std::uint64_t clock_us = clock_start_us;
     std::uint64_t gap_us = 0; // before the next event queued
     std::uint64_t last_taken_us = clock_start_us;
@@ -193,6 +194,10 @@ bool next_event(Event& e, int timeout_ms) {
     return true;
 }
 
+void text_input(bool on) {
+    state().text_input = on;
+}
+
 void warp_pointer(int, int) {}
 
 MouseVector mouse_vector() {
@@ -317,6 +322,10 @@ std::size_t pending() {
 
 void set_fast_typing(bool on) {
     state().fast_typing = on;
+}
+
+bool text_input_on() {
+    return state().text_input;
 }
 
 void on_idle(std::function<void()> hook) {

@@ -56,6 +56,8 @@ void after_ms(double ms);
 // of one per wait: a window handing over a burst faster than the program reads
 // (a fast typist, pasted text, an input method).
 void set_fast_typing(bool on);
+// Whether the program has asked for typed text (while it reads a line).
+bool text_input_on();
 
 // Called whenever the program waits and the script is empty; the default
 // throws ScriptExhausted. A hook may queue more input or throw.

@@ -1,29 +1,50 @@
 // The SDL2 window backend.
 //
-// Limits: one window, full-screen on the desktop (Alt+Enter switches to a
-// window of twice the frame size and back). The frame is scaled by the largest
-// whole factor that fits, nearest-neighbour, centred on black; a display
-// smaller than the frame gets a fractional scale. The system pointer is hidden
-// over the window only, and the platform's own arrow is drawn into the frame,
-// so it moves at most once per refresh. Keys: Enter, Backspace, Escape, typed
-// text, Ctrl+C and Ctrl+Break/Pause; Alt+F4 closes. The refresh rate is the
-// display mode's, 60 Hz when the display does not tell. No display is also what
-// SDL's offscreen and dummy video drivers mean.
+// One window, full-screen on the display the pointer is on at start. Where a
+// window manager runs, full screen is asked of it; on a bare X display, where
+// nobody would answer that request, the window is simply made borderless and
+// as large as the display. Alt+Enter switches to a window of the largest whole
+// multiple of the frame that fits the display's usable area, and back. The
+// frame is scaled by the largest whole factor that fits the window (a smaller
+// window gets a fractional one), nearest-neighbour, centred on black bars, and
+// the pointer is read through the same geometry. Presses and releases over the
+// bars are not passed on, except a release that ends a press passed on.
+//
+// Drawing goes straight into the window's own pixel buffer, only the part that
+// changed: no GPU is needed, and a moving cursor costs a few rows. Where the
+// window has more pixels than points (a high-DPI desktop), or SDL_RENDER_DRIVER
+// asks for a renderer, an SDL renderer draws instead.
+//
+// The system pointer is hidden over the window; the platform's own arrow is
+// drawn into the frame. Keys: Enter, Backspace, Escape, typed text (taken only
+// while a line is read), Ctrl+C and Ctrl+Break/Pause; Alt+F4 closes; Ctrl+F5
+// saves the picture as a PNG file. The refresh rate is the display mode's, 60
+// Hz when the display does not tell. No display is also what SDL's offscreen
+// and dummy video drivers mean.
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <deque>
 #include <vector>
 
 #include "backend.h"
 #include "core.h"
+#include "layout.h"
+#include "picture_file.h"
+
+#ifdef PLOTTER_X11
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 // Leak checking in sanitized builds: the desktop libraries under SDL keep a few
 // allocations for the life of the process on purpose (D-Bus connection caches,
@@ -42,47 +63,91 @@ namespace platform::backend {
 namespace {
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
+SDL_Renderer* renderer = nullptr; // only where the window's pixel buffer will not do
 SDL_Texture* texture = nullptr;
 int frame_w = 0, frame_h = 0;
 bool fullscreen = true;
+bool managed = true; // a window manager answers full-screen requests
 std::uint64_t refresh_interval_us = 1000000 / 60;
 
-// Where the frame lies in an area of w x h: scale and top-left corner.
-struct Placement {
-    double scale = 1.0;
-    int x = 0, y = 0, w = 0, h = 0;
-};
+// The frame last presented, and whether the window needs all of it drawn anew.
+std::vector<std::uint32_t> shown;
+bool stale = true;
+std::vector<std::uint32_t> converted; // the frame in the window buffer's pixel format
+int buffer_w = 0, buffer_h = 0;
+void* buffer_pixels = nullptr;
 
-Placement place(int w, int h) {
-    Placement p;
-    if (frame_w <= 0 || frame_h <= 0) return p;
-    int whole = std::min(w / frame_w, h / frame_h);
-    p.scale = whole >= 1 ? whole : std::min(double(w) / frame_w, double(h) / frame_h);
-    p.w = static_cast<int>(frame_w * p.scale);
-    p.h = static_cast<int>(frame_h * p.scale);
-    p.x = (w - p.w) / 2;
-    p.y = (h - p.h) / 2;
-    return p;
+layout::View view() {
+    int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
+    SDL_GetWindowSize(window, &win_w, &win_h);
+    if (renderer)
+        SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    else
+        SDL_GetWindowSizeInPixels(window, &out_w, &out_h);
+    return layout::make_view(frame_w, frame_h, out_w, out_h, win_w, win_h);
 }
 
-// Window points, where the pointer lives.
-Placement window_placement() {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    return place(w, h);
-}
-
-void render() {
-    if (!renderer) return;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    Placement p = place(w, h);
+void draw_with_renderer(const layout::Rect& r, bool all) {
+    const layout::Rect whole{0, 0, frame_w, frame_h};
+    const layout::Rect& part = all ? whole : r;
+    SDL_Rect rect{part.x, part.y, part.w, part.h};
+    SDL_UpdateTexture(texture, &rect,
+                      shown.data() + static_cast<std::size_t>(part.y) * frame_w + part.x,
+                      frame_w * 4);
+    const layout::View v = view();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_Rect dst{p.x, p.y, p.w, p.h};
+    SDL_Rect dst{v.frame.x, v.frame.y, v.frame.w, v.frame.h};
     SDL_RenderCopy(renderer, texture, nullptr, &dst);
     SDL_RenderPresent(renderer);
+}
+
+// Frame pixels r into the window's pixel buffer and onto the screen; all: the
+// whole window, bars included.
+void draw_into_buffer(layout::Rect r, bool all) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s || s->format->BytesPerPixel != 4) return;
+    // A new buffer (the window was resized) holds nothing yet.
+    if (s->w != buffer_w || s->h != buffer_h || s->pixels != buffer_pixels) all = true;
+    buffer_w = s->w;
+    buffer_h = s->h;
+    buffer_pixels = s->pixels;
+    const layout::View v = layout::make_view(frame_w, frame_h, s->w, s->h, s->w, s->h);
+    if (all) r = {0, 0, frame_w, frame_h};
+    const std::uint32_t* src = shown.data();
+    if (s->format->format != SDL_PIXELFORMAT_RGB888) {
+        converted.resize(shown.size());
+        const std::size_t at = static_cast<std::size_t>(r.y) * frame_w;
+        SDL_ConvertPixels(frame_w, r.h, SDL_PIXELFORMAT_RGB888, shown.data() + at, frame_w * 4,
+                          s->format->format, converted.data() + at, frame_w * 4);
+        src = converted.data();
+    }
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    auto* out = static_cast<std::uint32_t*>(s->pixels);
+    const int pitch = s->pitch / 4;
+    if (all) layout::fill_bars(v, SDL_MapRGB(s->format, 0, 0, 0), out, pitch);
+    const layout::Rect o = layout::scale(v, src, r, out, pitch);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (all) {
+        SDL_UpdateWindowSurface(window);
+    } else if (!o.empty()) {
+        SDL_Rect rect{o.x, o.y, o.w, o.h};
+        SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+    }
+}
+
+void draw(const layout::Rect& r, bool all) {
+    if (!window || shown.empty()) return;
+    if (renderer)
+        draw_with_renderer(r, all);
+    else
+        draw_into_buffer(r, all);
+    stale = false;
+}
+
+void redraw() {
+    stale = true;
+    draw({}, true);
 }
 
 void read_refresh_rate() {
@@ -93,50 +158,115 @@ void read_refresh_rate() {
     refresh_interval_us = 1000000u / static_cast<unsigned>(rate > 0 ? rate : 60);
 }
 
-// A pointer over the bars reads as the nearest edge of the frame.
-void to_frame(int wx, int wy, int& x, int& y) {
-    Placement p = window_placement();
-    x = static_cast<int>((wx - p.x) / p.scale);
-    y = static_cast<int>((wy - p.y) / p.scale);
-    if (wx < p.x) x = 0;
-    if (wy < p.y) y = 0;
-    x = std::clamp(x, 0, frame_w - 1);
-    y = std::clamp(y, 0, frame_h - 1);
+// The display the pointer is on, else the first.
+int pointer_display() {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    const SDL_Point p{x, y};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) == 0 && SDL_PointInRect(&p, &r)) return i;
+    }
+    return 0;
+}
+
+// The window, not full-screen: the largest whole multiple of the frame that
+// fits the display's usable area with the window's borders (at least the
+// frame's size), centred in it.
+SDL_Rect window_place(int display, int top, int left, int bottom, int right) {
+    SDL_Rect usable{0, 0, 2 * frame_w, 2 * frame_h};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
+    const int k =
+        layout::window_factor(frame_w, frame_h, usable.w - left - right, usable.h - top - bottom);
+    SDL_Rect r{0, 0, k * frame_w, k * frame_h};
+    // Where even the frame's own size does not fit, the title bar and the
+    // panel's corner stay on the screen and the bottom right is cut off.
+    r.x = usable.x + left + std::max(0, (usable.w - left - right - r.w) / 2);
+    r.y = usable.y + top + std::max(0, (usable.h - top - bottom - r.h) / 2);
+    return r;
+}
+
+void to_window() {
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    if (managed) {
+        SDL_SetWindowFullscreen(window, 0);
+        // The borders the window manager gives back with the title bar.
+        SDL_PumpEvents();
+    } else {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+    }
+    // Not smaller than the frame; SDL holds this back while full-screen.
+    SDL_SetWindowMinimumSize(window, frame_w, frame_h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const SDL_Rect r = window_place(display, top, left, bottom, right);
+    SDL_SetWindowSize(window, r.w, r.h);
+    SDL_SetWindowPosition(window, r.x, r.y);
+}
+
+void to_fullscreen() {
+    if (managed) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_Rect desk;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &desk) != 0) return;
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, desk.x, desk.y);
+    SDL_SetWindowSize(window, desk.w, desk.h);
+}
+
+// The pointer onto frame pixel (x, y).
+void warp_to_frame(int x, int y) {
+    if (!window) return;
+    int wx = 0, wy = 0;
+    layout::to_window(view(), x, y, wx, wy);
+    SDL_WarpMouseInWindow(window, wx, wy);
+    // Motion from before the warp is stale now.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
 }
 
 void toggle_fullscreen() {
-    if (fullscreen) {
-        SDL_SetWindowFullscreen(window, 0);
-        SDL_SetWindowSize(window, 2 * frame_w, 2 * frame_h);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    } else {
-        SDL_Rect desk;
-        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &desk) == 0) {
-            SDL_SetWindowPosition(window, desk.x, desk.y);
-            SDL_SetWindowSize(window, desk.w, desk.h);
-        }
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    if (fullscreen)
+        to_window();
+    else
+        to_fullscreen();
     fullscreen = !fullscreen;
-    render();
+    redraw();
+    // SDL puts the pointer back at the same place in the window, which is
+    // elsewhere on the picture now, or off the window; it stays on the pixel
+    // the program knows it on.
+    warp_to_frame(cursor().x, cursor().y);
 }
 
-// Translated events waiting to be handed out; typed text may bring several.
-std::array<Event, 64> pending;
-std::size_t pending_head = 0, pending_count = 0;
+// The picture as the program drew it, without the pointer, into the user's
+// pictures folder.
+void save_picture() {
+    const Screen& s = screen();
+    if (s.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
+        return;
+    std::uint32_t palette[16];
+    std::copy(default_palette, default_palette + 16, palette);
+    palette[0] = default_palette[s.bkcolor & 15];
+    const std::string path =
+        picture_file::create_new(picture_file::pictures_dir(), std::time(nullptr));
+    if (!path.empty() &&
+        picture_file::write_png(path, s.pixels.data(), s.width, s.height, palette)) {
+        std::fprintf(stderr, "plotter: picture saved as %s\n", path.c_str());
+    } else {
+        if (!path.empty()) std::remove(path.c_str());
+        std::fprintf(stderr, "plotter: the picture could not be saved\n");
+    }
+}
+
+// Translated events waiting to be handed out: typed text may bring several,
+// and switching text input off takes in everything SDL holds.
+std::deque<Event> pending;
 
 void push(const Event& e) {
-    if (pending_count == pending.size()) return;
-    pending[(pending_head + pending_count) % pending.size()] = e;
-    ++pending_count;
-}
-
-bool pop(Event& e) {
-    if (pending_count == 0) return false;
-    e = pending[pending_head];
-    pending_head = (pending_head + 1) % pending.size();
-    --pending_count;
-    return true;
+    pending.push_back(e);
 }
 
 void push_kind(EventKind kind) {
@@ -177,6 +307,8 @@ void key_down(const SDL_KeyboardEvent& k) {
         if (!k.repeat) toggle_fullscreen();
     } else if (alt && sym == SDLK_F4) {
         push_kind(EventKind::Quit);
+    } else if (ctrl && sym == SDLK_F5) {
+        if (!k.repeat) save_picture();
     } else if (ctrl && (sym == SDLK_c || code == SDL_SCANCODE_C || sym == SDLK_PAUSE ||
                         code == SDL_SCANCODE_PAUSE || sym == SDLK_CANCEL)) {
         push_kind(EventKind::Break);
@@ -187,14 +319,6 @@ void key_down(const SDL_KeyboardEvent& k) {
     } else if (sym == SDLK_ESCAPE) {
         push_key(Key::Escape);
     }
-}
-
-void mouse_event(EventKind kind, int wx, int wy, int button) {
-    Event e;
-    e.kind = kind;
-    e.button = button;
-    to_frame(wx, wy, e.x, e.y);
-    push(e);
 }
 
 int button_number(Uint8 b) {
@@ -208,6 +332,26 @@ int button_number(Uint8 b) {
     default:
         return -1;
     }
+}
+
+// Buttons whose press was passed on, so that their release is too.
+bool passed_down[3] = {};
+
+void mouse_event(EventKind kind, int wx, int wy, int button) {
+    const layout::FramePoint p = layout::to_frame(view(), wx, wy);
+    if (kind == EventKind::ButtonDown) {
+        if (!p.inside) return;
+        passed_down[button] = true;
+    } else if (kind == EventKind::ButtonUp) {
+        if (!p.inside && !passed_down[button]) return;
+        passed_down[button] = false;
+    }
+    Event e;
+    e.kind = kind;
+    e.button = button;
+    e.x = p.x;
+    e.y = p.y;
+    push(e);
 }
 
 void translate(const SDL_Event& ev) {
@@ -229,8 +373,21 @@ void translate(const SDL_Event& ev) {
         push_text(ev.text.text);
         break;
     case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) read_refresh_rate();
-        render();
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            read_refresh_rate();
+            redraw();
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            redraw();
+            break;
+        default:
+            break;
+        }
         break;
     case SDL_QUIT:
         push_kind(EventKind::Quit);
@@ -250,6 +407,41 @@ void close_display() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// Whether a window manager runs on the X display: one that follows the
+// desktop conventions names a window of its own on the root window, and that
+// window names itself (a manager that died leaves the root's entry stale).
+bool window_manager_runs() {
+#ifdef PLOTTER_X11
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return true;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return true;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto named = [&](Window w) {
+        Window found = 0;
+        Atom type;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && count == 1)
+            found = *reinterpret_cast<Window*>(data);
+        if (data) XFree(data);
+        return found;
+    };
+    // A stale entry names a window that is gone: the error that brings is no fault.
+    auto old_handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const Window wm = named(DefaultRootWindow(d));
+    const bool runs = wm != 0 && named(wm) == wm;
+    XSync(d, False);
+    XSetErrorHandler(old_handler);
+    XCloseDisplay(d);
+    return runs;
+#else
+    return true;
+#endif
+}
+
 } // namespace
 
 bool open_display(int width, int height) {
@@ -257,6 +449,9 @@ bool open_display(int width, int height) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The window's pixel buffer as the display server has it, not a GPU
+    // texture behind it: starting a GL driver takes longer than a frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Probing for a display makes the libraries beneath talk on standard
     // error; without one, the terminal is to show the program's own words only.
     std::fflush(stderr);
@@ -276,35 +471,59 @@ bool open_display(int width, int height) {
     frame_w = width;
     frame_h = height;
     fullscreen = true;
-    // Created as large as the desktop: where no window manager takes the
-    // full-screen request, the window covers the screen all the same.
-    SDL_Rect desk{0, 0, 2 * width, 2 * height};
-    SDL_GetDisplayBounds(0, &desk);
-    window =
-        SDL_CreateWindow("plotter", desk.x, desk.y, desk.w, desk.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    width, height);
-    if (!texture) {
+    managed = window_manager_runs();
+    const int display = pointer_display();
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (managed) {
+        // Created full-screen, so that the manager maps it so at once; the
+        // size is the window's for when it leaves full screen.
+        const SDL_Rect r = window_place(display, 0, 0, 0, 0);
+        window =
+            SDL_CreateWindow("plotter", r.x, r.y, r.w, r.h, flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_Rect desk{0, 0, 2 * width, 2 * height};
+        SDL_GetDisplayBounds(display, &desk);
+        window = SDL_CreateWindow("plotter", desk.x, desk.y, desk.w, desk.h,
+                                  flags | SDL_WINDOW_BORDERLESS);
+    }
+    if (!window) {
         close_display();
         return false;
     }
-    // Black until the first frame comes.
-    std::vector<std::uint32_t> black(static_cast<std::size_t>(width) * height, 0);
-    SDL_UpdateTexture(texture, nullptr, black.data(), width * 4);
+    int win_w = 0, win_h = 0, px_w = 0, px_h = 0;
+    SDL_GetWindowSize(window, &win_w, &win_h);
+    SDL_GetWindowSizeInPixels(window, &px_w, &px_h);
+    SDL_Surface* surface = nullptr;
+    if (px_w == win_w && px_h == win_h && !SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+        surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->format->BytesPerPixel != 4) {
+        renderer = SDL_CreateRenderer(window, -1, 0);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer)
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture) {
+            close_display();
+            return false;
+        }
+    }
+    shown.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    stale = true;
     SDL_ShowCursor(SDL_DISABLE);
-    SDL_StartTextInput();
+    // Typed text is taken only while a line is read (text_input).
+    SDL_StopTextInput();
     read_refresh_rate();
-    render();
     return true;
 }
 
 void present(const std::uint32_t* rgb, int width, int height) {
-    if (!texture || width != frame_w || height != frame_h) return;
-    SDL_UpdateTexture(texture, nullptr, rgb, width * 4);
-    render();
+    if (!window || width != frame_w || height != frame_h) return;
+    const layout::Rect r = layout::changed(rgb, shown.data(), width, height);
+    if (r.empty() && !stale) return;
+    std::copy(rgb + static_cast<std::size_t>(r.y) * width,
+              rgb + static_cast<std::size_t>(r.y + r.h) * width,
+              shown.begin() + static_cast<std::ptrdiff_t>(r.y) * width);
+    draw(r, stale);
 }
 
 bool next_event(Event& e, int timeout_ms) {
@@ -313,34 +532,54 @@ bool next_event(Event& e, int timeout_ms) {
     // good for a quarter of a millisecond.
     static std::uint64_t found_nothing_at = 0;
     const std::uint64_t start = now_us();
-    if (timeout_ms == 0 && pending_count == 0 && start - found_nothing_at < 250) return false;
-    while (!pop(e)) {
+    if (timeout_ms == 0 && pending.empty() && start - found_nothing_at < 250) return false;
+    const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
+    // A bounded wait is the program resting until the next refresh: moves of
+    // the pointer alone do not end it early, but come together at its end, as
+    // the cursor shows at most once a refresh anyway. A press, a key or
+    // anything else ends it at once.
+    const auto only_moves = [] {
+        return std::all_of(pending.begin(), pending.end(),
+                           [](const Event& p) { return p.kind == EventKind::MouseMove; });
+    };
+    while (pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
         if (!window) return false;
         SDL_Event ev;
         int got = 0;
         if (timeout_ms < 0) {
             got = SDL_WaitEvent(&ev);
         } else {
-            int left = timeout_ms - static_cast<int>((now_us() - start) / 1000);
+            const int left = left_ms();
             got = left > 0 ? SDL_WaitEventTimeout(&ev, left) : SDL_PollEvent(&ev);
         }
         if (!got) {
+            if (!pending.empty()) break;
             found_nothing_at = now_us();
             return false;
         }
         translate(ev);
     }
+    e = pending.front();
+    pending.pop_front();
     return true;
 }
 
-void warp_pointer(int x, int y) {
+void text_input(bool on) {
     if (!window) return;
-    Placement p = window_placement();
-    SDL_WarpMouseInWindow(window, p.x + static_cast<int>((x + 0.5) * p.scale),
-                          p.y + static_cast<int>((y + 0.5) * p.scale));
-    // Motion from before the warp is stale now.
+    if (on) {
+        SDL_StartTextInput();
+        return;
+    }
+    // Switching off drops the text SDL holds, typed ahead in a burst for the
+    // next line: take it in first.
     SDL_PumpEvents();
-    SDL_FlushEvent(SDL_MOUSEMOTION);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) translate(ev);
+    SDL_StopTextInput();
+}
+
+void warp_pointer(int x, int y) {
+    warp_to_frame(x, y);
 }
 
 MouseVector mouse_vector() {

@@ -14,10 +14,9 @@
 // Limits: the pointer cannot be moved by a page, so setting the mouse position
 // moves the drawn cursor only, until the pointer moves again. A touch acts as
 // the left button held at the touched point; the first touch only. A device
-// keyboard comes up only for a text field, so while the program waits for keys
-// on a touch screen <input id="keys"> is focused and forwards what is typed;
-// a wait without a timeout is taken for such a read, since the mouse driver's
-// rests all end at the next refresh. Standard output goes to <textarea
+// keyboard comes up only for a text field, so on a touch screen, while the
+// console reads a line (text_input), <input id="keys"> is focused and forwards
+// what is typed. Standard output goes to <textarea
 // id="console">, standard input is read as lines typed on the page. At the
 // end the callbacks go and the program stays suspended, the last picture on
 // the canvas; the page is told the exit code (Module.plotterEnded).
@@ -172,9 +171,6 @@ constexpr const char* canvas_target = "#canvas";
 constexpr const char* field_target = "#keys";
 // Longest run of the program without giving the browser a turn.
 constexpr std::uint64_t busy_slice_us = 12000;
-// Polls without a wait for keys after which a read is over: the main loop polls
-// the mouse far more often, a read a few times per key at most.
-constexpr int polls_after_read = 256;
 // Once this many rests in a row found nothing new, no input and nothing drawn,
 // a rest lasts at least long_rest_ms: the loop would only find the same again.
 constexpr int rests_before_long = 4;
@@ -191,7 +187,6 @@ bool touch_used = false;
 long touch_id = -1;
 bool mouse_held = false; // a button went down on the canvas and is not up yet
 bool keys_wanted = false;
-int polls_since_read = 0;
 int quiet_rests = 0;
 std::uint64_t rest_changes = 0;
 Cursor rest_cursor;
@@ -482,14 +477,13 @@ void present(const std::uint32_t* rgb, int width, int height) {
     js_present(rgba.data(), width, height);
 }
 
+void text_input(bool on) {
+    set_up_page();
+    want_keys(on);
+}
+
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
-    if (timeout_ms < 0) {
-        polls_since_read = 0;
-        want_keys(true);
-    } else if (timeout_ms == 0 && keys_wanted && ++polls_since_read > polls_after_read) {
-        want_keys(false);
-    }
     if (pop(e)) return true;
     if (timeout_ms == 0) {
         if (now_us() - last_turn_us >= busy_slice_us) suspend(0);

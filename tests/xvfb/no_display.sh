@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Without a display the program says so on standard output and ends after Enter with 0.
+# runs on: bare
 set -euo pipefail
 plotter=$1
 out=$(mktemp)

@@ -1,5 +1,11 @@
 # Shared by the window tests: a private X server, the plotter in it, screenshots.
-# Sourced; the including script sets `set -euo pipefail` and passes the plotter as $1.
+# Sourced; the including script sets `set -euo pipefail` and passes the plotter as $1
+# and build/xact as $2.
+# With XVFB_WM=openbox the X server gets Debian's openbox as its window manager.
+#
+# A script says on which displays it runs with a line "# runs on: bare openbox"
+# (both when it says nothing); CMake makes a test xvfb.NAME of the bare one and
+# openbox.NAME of the other.
 
 plotter=$1
 xact=${2:-}
@@ -7,6 +13,7 @@ work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
 plotter_pid=""
+wm=${XVFB_WM:-}
 
 cleanup() {
   # A plotter a case stopped takes the TERM only once it runs again.
@@ -24,15 +31,19 @@ fail() {
 }
 
 # Starts Xvfb on a display number it picks itself and exports DISPLAY. The screen
-# is larger than twice the frame, so a window that is not full-screen shows.
+# is larger than twice the frame, so a window that is not full-screen shows,
+# unless a size is given ($1, WIDTHxHEIGHT).
 start_x() {
-  Xvfb -displayfd 3 -screen 0 2000x1500x24 -nolisten tcp 3>"$work/display" \
+  Xvfb -displayfd 3 -screen 0 "${1:-2000x1500}x24" -nolisten tcp 3>"$work/display" \
     2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     if [ -s "$work/display" ]; then
       export DISPLAY=":$(head -n1 "$work/display")"
-      xdpyinfo >/dev/null 2>&1 && return 0
+      if xdpyinfo >/dev/null 2>&1; then
+        [ -z "$wm" ] || start_wm
+        return 0
+      fi
     fi
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
@@ -41,24 +52,17 @@ start_x() {
   fail "Xvfb did not start"
 }
 
-# Ends the X server (and the window manager on it), so that a case can start afresh.
-stop_x() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
-  wm_pid="" xvfb_pid=""
-}
-
-# Debian's openbox as the window manager, started on the display and ready
-# once it has taken the root window's substructure.
-start_openbox() {
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# The window manager, once it has announced itself on the root window.
+start_wm() {
+  [ "$wm" = openbox ] || fail "unknown window manager '$wm'"
+  openbox --sm-disable >"$work/wm.log" 2>&1 &
   wm_pid=$!
   for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     kill -0 "$wm_pid" 2>/dev/null || break
-    sleep 0.05
+    sleep 0.1
   done
-  cat "$work/openbox.log" >&2
+  cat "$work/wm.log" >&2
   fail "openbox did not start"
 }
 
@@ -104,3 +108,55 @@ wait_exit() {
 # columns left and right and 30 rows above and below; the middle of the 3 x 3 block.
 screen_x() { echo $((40 + 3 * $1 + 1)); }
 screen_y() { echo $((30 + 3 * $1 + 1)); }
+
+# The plotter's window, once it is mapped.
+plotter_window() {
+  local id=""
+  for _ in $(seq 50); do
+    id=$(xdotool search --onlyvisible --pid "$plotter_pid" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window of the plotter"
+}
+
+# The window's place and size on the screen, inside its borders: sets win_x,
+# win_y, win_w, win_h.
+window_geometry() {
+  eval "$(xwininfo -id "$1" | awk '
+    /Absolute upper-left X/ {print "win_x=" $NF}
+    /Absolute upper-left Y/ {print "win_y=" $NF}
+    /Width:/ {print "win_w=" $NF}
+    /Height:/ {print "win_h=" $NF}')"
+}
+
+# How many pixels of colour $5 (RRGGBB) the screen rectangle ($1, $2) $3 x $4 holds.
+count_colour() {
+  import -window root "$work/count.png" 2>/dev/null || return 1
+  convert "$work/count.png" -crop "$3x$4+$1+$2" -depth 8 txt:- | grep -c "#$5" || true
+}
+
+# Waits until window $1 is $2 x $3 (inside its borders) and stays where it is
+# for a moment, as a window manager may move it after resizing; sets its geometry.
+wait_size() {
+  local last=""
+  for _ in $(seq 50); do
+    window_geometry "$1"
+    if [ "$win_w" = "$2" ] && [ "$win_h" = "$3" ]; then
+      [ "$last" = "$win_x,$win_y" ] && return 0
+      last="$win_x,$win_y"
+    fi
+    sleep 0.15
+  done
+  fail "window is ${win_w}x$win_h at ($win_x, $win_y), not $2x$3"
+}
+
+# The borders the window manager draws around window $1: sets border_left,
+# border_right, border_top, border_bottom (0 without a window manager).
+window_borders() {
+  border_left=0 border_right=0 border_top=0 border_bottom=0
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  [ -n "$extents" ] && IFS=, read -r border_left border_right border_top border_bottom <<<"$extents"
+  return 0
+}

@@ -1,0 +1,58 @@
+# Installing the plotter on a desktop and packaging it for Debian: the
+# program, a desktop entry, icons drawn at build time by the plotter's own
+# graphics operations (tools/icon.cpp) and a manual page.
+#
+#   cmake --install build --prefix ~/.local
+#   cpack --config build/CPackConfig.cmake -B build/package   # plotter_VERSION_amd64.deb
+
+include(GNUInstallDirs)
+
+add_executable(plotter_icon tools/icon.cpp)
+target_link_libraries(plotter_icon PRIVATE platform_headless platform_desktop)
+
+set(PLOTTER_ICON_SIZES 32 48 64 128 256)
+set(icon_files)
+foreach(size ${PLOTTER_ICON_SIZES})
+  set(icon ${CMAKE_BINARY_DIR}/icons/${size}/plotter.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}
+    COMMAND plotter_icon ${icon} ${size}
+    DEPENDS plotter_icon
+    COMMENT "Drawing the ${size} x ${size} icon")
+  list(APPEND icon_files ${icon})
+  install(FILES ${icon}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# Manual pages are kept compressed, as Debian's are.
+set(man_page ${CMAKE_BINARY_DIR}/plotter.1.gz)
+add_custom_command(OUTPUT ${man_page}
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/plotter.1 > ${man_page}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/plotter.1
+  COMMENT "Compressing the manual page")
+add_custom_target(desktop_files ALL DEPENDS ${icon_files} ${man_page})
+
+install(TARGETS plotter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/plotter.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME plotter)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_CONTACT "plotter developers <plotter@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive plotter of elementary functions")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Plots seven families of elementary functions on a Cartesian field with the\n\
+mouse: parabolas, lines, roots, circles, sines and cosines, with parameters\n\
+typed on the keyboard. It talks Russian and shows a 640 x 480, 16-colour\n\
+picture scaled to the screen.")
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The dependencies are the libraries the program is linked with, as
+# dpkg-shlibdeps finds them; the fonts are built in.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# Only what the install rules above name.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};plotter;ALL;/")
+include(CPack)

@@ -1,0 +1,337 @@
+// The window's side of the desktop, away from any display: where the frame
+// lies and how the pointer is read through the same geometry (high-DPI
+// included), the nearest-neighbour scaling, the pictures the screenshot key
+// saves, and text input asked for only while a line is read.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/backends/headless.h"
+#include "platform/backends/layout.h"
+#include "platform/backends/picture_file.h"
+
+namespace {
+
+bool operator==(const layout::Rect& a, const layout::Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+std::string str(const layout::Rect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" +
+           std::to_string(r.h);
+}
+
+TEST(Layout, FrameTakesTheLargestWholeScaleCentred) {
+    struct Case {
+        const char* name;
+        int out_w, out_h;
+        layout::Rect frame;
+    };
+    const Case cases[] = {
+        {"twice the frame exactly", 1280, 960, {0, 0, 1280, 960}},
+        {"wide screen: bars left and right", 1920, 1080, {320, 60, 1280, 960}},
+        {"the window tests' screen", 2000, 1500, {40, 30, 1920, 1440}},
+        {"a pixel short of twice", 1279, 959, {319, 239, 640, 480}},
+        {"narrower than the frame: fractional", 320, 480, {0, 120, 320, 240}},
+        {"lower than the frame: fractional", 1000, 240, {340, 0, 320, 240}},
+    };
+    for (const Case& c : cases) {
+        const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.out_w, c.out_h);
+        EXPECT_TRUE(v.frame == c.frame) << c.name << ": " << str(v.frame);
+    }
+}
+
+TEST(Layout, PointerReadsThroughTheDrawnGeometry) {
+    struct Case {
+        const char* name;
+        int out_w, out_h, win_w, win_h; // pixels, points
+        int wx, wy;
+        int x, y;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"top-left frame pixel", 1920, 1080, 1920, 1080, 320, 60, 0, 0, true},
+        {"left bar, clamped", 1920, 1080, 1920, 1080, 319, 500, 0, 220, false},
+        {"bottom-right frame pixel", 1920, 1080, 1920, 1080, 1599, 1019, 639, 479, true},
+        {"right bar, clamped", 1920, 1080, 1920, 1080, 1600, 500, 639, 220, false},
+        {"top bar over the close box", 1280, 1024, 1280, 1024, 390, 8, 195, 0, false},
+        {"off the window", 1920, 1080, 1920, 1080, -5, 2000, 0, 479, false},
+        {"high-DPI: points are half the pixels", 3840, 2160, 1920, 1080, 960, 540, 320, 240, true},
+        {"high-DPI: top-left", 3840, 2160, 1920, 1080, 320, 60, 0, 0, true},
+        {"high-DPI: scale 3 in pixels, bar a point left", 2560, 1600, 1280, 800, 159, 40, 0, 0,
+         false},
+        {"high-DPI: scale 3 in pixels, first point", 2560, 1600, 1280, 800, 160, 40, 0, 0, true},
+        {"fractional scale: two frame pixels to one", 320, 480, 320, 480, 319, 359, 638, 478, true},
+    };
+    for (const Case& c : cases) {
+        const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h);
+        const layout::FramePoint p = layout::to_frame(v, c.wx, c.wy);
+        EXPECT_EQ(p.x, c.x) << c.name;
+        EXPECT_EQ(p.y, c.y) << c.name;
+        EXPECT_EQ(p.inside, c.inside) << c.name;
+    }
+}
+
+// A pointer set on a frame pixel reads back as that pixel, wherever the frame
+// lies and however many pixels a point has.
+TEST(Layout, SetPointerReadsBackAsTheSamePixel) {
+    struct Case {
+        const char* name;
+        int out_w, out_h, win_w, win_h;
+    };
+    const Case cases[] = {
+        {"full HD", 1920, 1080, 1920, 1080},
+        {"a resized window", 1500, 1000, 1500, 1000},
+        {"high-DPI, scale 2", 3840, 2160, 1920, 1080},
+        {"high-DPI, scale 1.5", 2880, 1620, 1920, 1080},
+    };
+    for (const Case& c : cases) {
+        const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h);
+        int wrong = 0;
+        for (int y = 0; y < 480; y += 7)
+            for (int x = 0; x < 640; x += 3) {
+                int wx = 0, wy = 0;
+                layout::to_window(v, x, y, wx, wy);
+                const layout::FramePoint p = layout::to_frame(v, wx, wy);
+                if (p.x != x || p.y != y || !p.inside) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
+TEST(Layout, ScalingIsNearestNeighbourAndTouchesOnlyWhatItShows) {
+    // A 4 x 3 frame of distinct pixels into 10 x 8: scale 2 at (1, 1).
+    std::vector<std::uint32_t> frame(12);
+    for (std::uint32_t i = 0; i < 12; ++i) frame[i] = 100 + i;
+    const layout::View v = layout::make_view(4, 3, 10, 8, 10, 8);
+    ASSERT_TRUE(v.frame == (layout::Rect{1, 1, 8, 6}));
+    constexpr std::uint32_t untouched = 7;
+
+    std::vector<std::uint32_t> out(80, untouched);
+    layout::fill_bars(v, 0, out.data(), 10);
+    EXPECT_TRUE(layout::scale(v, frame.data(), {0, 0, 4, 3}, out.data(), 10) == v.frame);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool in = x >= 1 && x < 9 && y >= 1 && y < 7;
+            const std::uint32_t want =
+                in ? frame[static_cast<std::size_t>((y - 1) / 2 * 4 + (x - 1) / 2)] : 0;
+            EXPECT_EQ(out[static_cast<std::size_t>(y * 10 + x)], want) << x << "," << y;
+        }
+
+    // Frame pixels (2, 1)-(3, 1) only: output (5, 3) to (8, 4).
+    std::vector<std::uint32_t> part(80, untouched);
+    EXPECT_TRUE(layout::scale(v, frame.data(), {2, 1, 2, 1}, part.data(), 10) ==
+                (layout::Rect{5, 3, 4, 2}));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool in = x >= 5 && x < 9 && y >= 3 && y < 5;
+            EXPECT_EQ(part[static_cast<std::size_t>(y * 10 + x)],
+                      in ? out[static_cast<std::size_t>(y * 10 + x)] : untouched)
+                << x << "," << y;
+        }
+
+    // Smaller than the frame: every other pixel of a 4 x 4 frame into 2 x 2.
+    std::vector<std::uint32_t> square(16);
+    for (std::uint32_t i = 0; i < 16; ++i) square[i] = i;
+    const layout::View small = layout::make_view(4, 4, 2, 2, 2, 2);
+    std::vector<std::uint32_t> tiny(4, untouched);
+    layout::scale(small, square.data(), {0, 0, 4, 4}, tiny.data(), 2);
+    EXPECT_EQ(tiny, (std::vector<std::uint32_t>{0, 2, 8, 10}));
+}
+
+TEST(Layout, ChangedPartOfTwoFrames) {
+    std::vector<std::uint32_t> a(640 * 480, 1), b = a;
+    EXPECT_TRUE(layout::changed(a.data(), b.data(), 640, 480).empty());
+    b[10 * 640 + 20] = 2;
+    EXPECT_TRUE(layout::changed(a.data(), b.data(), 640, 480) == (layout::Rect{20, 10, 1, 1}));
+    b[300 * 640 + 5] = 2; // a cursor elsewhere: the rectangle holding both
+    EXPECT_TRUE(layout::changed(a.data(), b.data(), 640, 480) == (layout::Rect{5, 10, 16, 291}));
+    b[479 * 640 + 639] = 2;
+    EXPECT_TRUE(layout::changed(a.data(), b.data(), 640, 480) == (layout::Rect{5, 10, 635, 470}));
+}
+
+TEST(Layout, WindowIsTheLargestWholeMultipleThatFits) {
+    struct Case {
+        const char* name;
+        int w, h, factor;
+    };
+    const Case cases[] = {
+        {"1366 x 768 less a title bar", 1366, 740, 1},
+        {"1280 x 1024 less one-pixel sides", 1278, 1000, 1},
+        {"1920 x 1080", 1920, 1050, 2},
+        {"2560 x 1440", 2560, 1410, 2},
+        {"3840 x 2160", 3840, 2130, 4},
+        {"640 x 480 less a title bar: still 1", 638, 450, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(layout::window_factor(640, 480, c.w, c.h), c.factor) << c.name;
+}
+
+// A scratch home folder, and the environment as it was afterwards.
+class PictureFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "TZ"}) {
+            const char* v = std::getenv(name);
+            saved.push_back({name, v ? v : "", v != nullptr});
+        }
+        char tmpl[] = "/tmp/plotter-home-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        home = tmpl;
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void TearDown() override {
+        for (const auto& s : saved) s.set ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
+        tzset();
+        std::system(("rm -rf '" + home + "'").c_str());
+    }
+    void mkdir_p(const std::string& path) { std::system(("mkdir -p '" + path + "'").c_str()); }
+    void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Saved> saved;
+    std::string home;
+};
+
+TEST_F(PictureFiles, PicturesFolderFromTheUsersSettings) {
+    struct Case {
+        const char* name;
+        const char* user_dirs; // contents of ~/.config/user-dirs.dirs, or null
+        std::vector<std::string> folders;
+        std::string expected; // under home; "-" for none
+    };
+    const Case cases[] = {
+        {"the folder user-dirs.dirs names",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         {"Bilder", "Pictures"},
+         "Bilder"},
+        {"an absolute path", "XDG_PICTURES_DIR=\"HOME_ABS/Fotos\"\n", {"Fotos"}, "Fotos"},
+        {"named but missing: the current folder",
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         {"Pictures"},
+         "-"},
+        {"set to the home folder: none of its own",
+         "XDG_PICTURES_DIR=\"$HOME/\"\n",
+         {"Pictures"},
+         "Pictures"},
+        {"no settings: ~/Pictures", nullptr, {"Pictures"}, "Pictures"},
+        {"no settings, no ~/Pictures", nullptr, {}, "-"},
+    };
+    for (const Case& c : cases) {
+        std::system(("rm -rf '" + home + "'/* '" + home + "'/.config").c_str());
+        for (const auto& f : c.folders) mkdir_p(home + "/" + f);
+        if (c.user_dirs) {
+            mkdir_p(home + "/.config");
+            std::string text = c.user_dirs;
+            if (auto at = text.find("HOME_ABS"); at != std::string::npos) text.replace(at, 8, home);
+            write(home + "/.config/user-dirs.dirs", text);
+        }
+        EXPECT_EQ(picture_file::pictures_dir(), c.expected == "-" ? "" : home + "/" + c.expected)
+            << c.name;
+    }
+
+    // XDG_CONFIG_HOME moves the settings file.
+    std::system(("rm -rf '" + home + "'/* '" + home + "'/.config").c_str());
+    mkdir_p(home + "/elsewhere");
+    mkdir_p(home + "/Shots");
+    write(home + "/elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Shots\"\n");
+    setenv("XDG_CONFIG_HOME", (home + "/elsewhere").c_str(), 1);
+    EXPECT_EQ(picture_file::pictures_dir(), home + "/Shots");
+}
+
+TEST_F(PictureFiles, NewNameByTimeWithASuffixRatherThanOverwriting) {
+    const std::time_t t = 1700000000; // 2023-11-14 22:13:20 UTC
+    const std::string first = picture_file::create_new(home, t);
+    EXPECT_EQ(first, home + "/plotter-20231114-221320.png");
+    write(first, "kept");
+    EXPECT_EQ(picture_file::create_new(home, t), home + "/plotter-20231114-221320-1.png");
+    EXPECT_EQ(picture_file::create_new(home, t), home + "/plotter-20231114-221320-2.png");
+    std::ifstream in(first);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(picture_file::create_new(home + "/missing", t), "");
+}
+
+TEST_F(PictureFiles, PngHoldsThePaletteColoursOfEveryPixel) {
+    const int w = 7, h = 5;
+    std::vector<std::uint8_t> pixels(w * h);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 16);
+    std::uint32_t palette[16];
+    for (std::uint32_t i = 0; i < 16; ++i) palette[i] = 0x010203u * i + 0x400000u;
+    for (int scale : {1, 3}) {
+        const std::string path = home + "/p" + std::to_string(scale) + ".png";
+        ASSERT_TRUE(picture_file::write_png(path, pixels.data(), w, h, palette, scale));
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+        EXPECT_EQ(image.width, static_cast<png_uint_32>(w * scale));
+        EXPECT_EQ(image.height, static_cast<png_uint_32>(h * scale));
+        image.format = PNG_FORMAT_RGB;
+        std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        int wrong = 0;
+        for (int y = 0; y < h * scale; ++y)
+            for (int x = 0; x < w * scale; ++x) {
+                const std::uint32_t want =
+                    palette[pixels[static_cast<std::size_t>(y / scale * w + x / scale)]];
+                const png_byte* p = &rgb[static_cast<std::size_t>((y * w * scale + x) * 3)];
+                const std::uint32_t got =
+                    std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+                if (got != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "scale " << scale;
+    }
+    EXPECT_FALSE(picture_file::write_png(home + "/missing/p.png", pixels.data(), w, h, palette));
+}
+
+// Typed text is asked of the window while a plotter reads its parameters, and
+// only then: not while the menu waits for the mouse, nor after the plot.
+TEST(TextInput, OnlyWhileALineIsRead) {
+    headless::reset();
+    struct Step {
+        const char* when;
+        bool expected;
+        std::function<void()> next;
+    };
+    const std::vector<Step> steps = {
+        {"start", false, [] { headless::click(15, 35); }}, // y=k*x+b
+        {"prompt", true, [] { headless::type("1"); }},     // half a line
+        {"within the line", true, [] { headless::enter_line(" 0"); }},
+        {"after the plot", false, [] { headless::click(15, 55); }}, // y=a*sqrt(x)+b
+        {"second prompt", true, [] { headless::enter_line("1"); }}, // a, then b on a new line
+        {"between the lines", true, [] { headless::enter_line("2"); }},
+        {"after the second plot", false, [] { headless::click(195, 5); }}, // close
+    };
+    std::size_t next = 0;
+    headless::on_idle([&] {
+        // Waits for the mouse come in runs; only a wait with nothing left to
+        // do moves the script on.
+        if (next == steps.size()) throw headless::ScriptExhausted{};
+        const Step& s = steps[next++];
+        EXPECT_EQ(headless::text_input_on(), s.expected) << s.when;
+        s.next();
+    });
+    EXPECT_EQ(headless::run(plotter_main), 0);
+    EXPECT_EQ(next, steps.size());
+}
+
+} // namespace

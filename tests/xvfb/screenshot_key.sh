@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Ctrl+F5 saves the picture as the program drew it: a PNG in the pictures
+# folder (else the current directory) whose pixels are the frame's, without the
+# mouse pointer, under a new name each time.
+# runs on: bare
+set -euo pipefail
+source "$(dirname "$0")/xvfb.bash"
+brown=AA5500 magenta=AA00AA green=00AA00 blue=0000AA white=FFFFFF
+name_pattern='^plotter-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$'
+
+at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
+# Waits for the $1-th picture saved in folder $2; sets picture to its path.
+wait_picture() {
+  for _ in $(seq 50); do
+    picture=$(find "$2" -maxdepth 1 -name 'plotter-*.png' -newer "$work/mark" -printf '%T@ %p\n' |
+      sort -n | cut -d' ' -f2- | sed -n "$1p")
+    [ -n "$picture" ] && return 0
+    sleep 0.1
+  done
+  fail "no picture number $1 in $2: $(cat "$work/stderr")"
+}
+# Colour of pixel (x, y) of a PNG file as RRGGBB.
+file_pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
+# Pixels in which a picture differs from what the screen shows of the frame.
+differs_from_screen() {
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop 1920x1440+40+30 +repage -sample 640x480 "$work/frame.png"
+  compare -metric AE "$work/frame.png" "$1" null: 2>&1 || true
+}
+
+export HOME=$work/home
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME/Pictures" "$work/cwd"
+touch "$work/mark"
+start_x
+start_plotter
+wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+
+# While y=k*x+b reads its parameters the pointer is hidden: the screen shows
+# the frame alone, and the picture must be the same.
+at 15 35
+xdotool mousedown 1
+wait_pixel "$(screen_x 1)" "$(screen_y 10)" "$magenta"
+xdotool mouseup 1
+xdotool type --delay 50 "1 "
+sleep 0.3
+xdotool key ctrl+F5
+wait_picture 1 "$HOME/Pictures"
+first=$picture
+[[ $(basename "$first") =~ $name_pattern ]] || fail "named $(basename "$first")"
+grep -qxF "plotter: picture saved as $first" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+[ "$(identify -format '%wx%h' "$first")" = 640x480 ] || fail "not 640 x 480"
+[ "$(differs_from_screen "$first")" = 0 ] || fail "$(differs_from_screen "$first") pixels differ from the screen"
+sum=$(md5sum <"$first")
+
+# At once again: a second file, the first left as it was.
+xdotool key ctrl+F5
+wait_picture 2 "$HOME/Pictures"
+[ "$picture" != "$first" ] || fail "the same name twice"
+[ "$(md5sum <"$first")" = "$sum" ] || fail "the first picture was overwritten"
+[ "$(md5sum <"$picture")" = "$sum" ] || fail "the same frame saved differently"
+echo "ok: the picture is the frame"
+
+# With the pointer shown over the field, the picture still holds the field.
+xdotool type --delay 50 0
+xdotool key Return
+wait_pixel "$(screen_x 369)" "$(screen_y 189)" "$green"
+at 400 300
+wait_pixel "$(screen_x 402)" "$(screen_y 305)" "$white"
+xdotool key ctrl+F5
+wait_picture 3 "$HOME/Pictures"
+[ "$(file_pixel "$picture" 402 305)" = "$blue" ] || fail "the pointer is in the picture"
+[ "$(file_pixel "$picture" 369 189)" = "$green" ] || fail "the curve is not in the picture"
+echo "ok: without the pointer"
+
+# Without a pictures folder: the current directory.
+kill "$plotter_pid"
+wait "$plotter_pid" 2>/dev/null || true
+rmdir "$HOME/Pictures" 2>/dev/null || rm -r "$HOME/Pictures"
+(cd "$work/cwd" && exec "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr") &
+plotter_pid=$!
+wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+xdotool key ctrl+F5
+wait_picture 1 "$work/cwd"
+echo "ok: the current directory"
