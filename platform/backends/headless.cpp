@@ -15,14 +15,13 @@
 
 #include "headless.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <deque>
 #include <limits>
 #include <vector>
 
 #include "core.h"
+#include "picture_file.h"
 
 namespace {
 
@@ -370,36 +369,9 @@ int run(const std::function<void()>& fn) {
 bool save_png(const std::string& path) {
     const auto& scr = platform::screen();
     if (scr.pixels.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(scr.width),
-                 static_cast<png_uint_32>(scr.height), 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[16];
-    for (int i = 0; i < 16; ++i) {
-        std::uint32_t rgb = platform::default_palette[i == 0 ? scr.bkcolor : i];
-        palette[i] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
-                      static_cast<png_byte>(rgb)};
-    }
-    png_set_PLTE(png, info, palette, 16);
-    png_write_info(png, info);
-    for (int y = 0; y < scr.height; ++y) {
-        auto row =
-            const_cast<png_bytep>(scr.pixels.data() + static_cast<std::size_t>(y) * scr.width);
-        png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
+    std::uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = platform::default_palette[i == 0 ? scr.bkcolor : i];
+    return picture_file::write_png(path, scr.pixels.data(), scr.width, scr.height, palette);
 }
 
 } // namespace headless
