@@ -14,9 +14,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     headless::reset();
+    // At a person's pace: a click once the last step is done, the numbers once
+    // the prompt is there.
     const auto item = [](int x, int y, const char* numbers) {
+        headless::after_ms(500);
         headless::click(x, y);
-        if (numbers) headless::enter_line(numbers);
+        if (!numbers) return;
+        headless::after_ms(500);
+        headless::enter_line(numbers);
     };
     item(300, 300, nullptr); // the panel
     item(195, 95, nullptr);  // page 2
@@ -28,7 +33,12 @@ int main(int argc, char** argv) {
     item(15, 55, "1 1");     // y=a*sqrt(x)+b
     item(15, 35, "-0.5 -3"); // y=k*x+b
     item(15, 75, "1 1 12");  // the circle
-    item(420, 200, nullptr); // the readout
+    // The readout, the button held for a moment.
+    headless::after_ms(500);
+    headless::move(420, 200);
+    headless::press();
+    headless::after_ms(200);
+    headless::release();
     try {
         const int code = headless::run(plotter_main);
         std::fprintf(stderr, "screenshot: the session ended early, with exit code %d\n", code);
