@@ -1,8 +1,12 @@
 // Frame conversion: the indexed screen to 0xRRGGBB through the palette, with
 // the mouse pointer drawn over the result (never into the framebuffer).
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "core.h"
+
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -59,12 +63,15 @@ void platform::convert_frame(const Screen& s, const Cursor& c, std::uint32_t* ou
             pairs[i][0] = colours[i & 15];
             pairs[i][1] = colours[i >> 4];
         }
+        // Eight pixels read at once, the first in the lowest byte.
         const std::uint8_t* in = s.pixels.data();
         std::size_t i = 0;
-        for (; i + 2 <= count; i += 2) {
-            const std::uint32_t* pair = pairs[(in[i] & 15) | (in[i + 1] & 15) << 4];
-            out[i] = pair[0];
-            out[i + 1] = pair[1];
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, in + i, sizeof eight);
+            for (std::size_t k = 0; k < 8; k += 2, eight >>= 16)
+                std::memcpy(out + i + k, pairs[(eight & 15) | (eight >> 4 & 0xF0)],
+                            sizeof pairs[0]);
         }
         for (; i < count; ++i) out[i] = colours[in[i] & 15];
     } else {

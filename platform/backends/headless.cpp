@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core.h"
@@ -228,7 +229,15 @@ void end_program(int code) {
 namespace headless {
 
 void reset() {
-    state() = State{};
+    // The frames keep their storage (and the check's scratch its contents): a
+    // test or fuzz target runs many programs.
+    State& s = state();
+    std::vector<std::uint32_t> last_frame = std::move(s.last_frame),
+                               expected = std::move(s.expected);
+    last_frame.clear();
+    s = State{};
+    s.last_frame = std::move(last_frame);
+    s.expected = std::move(expected);
     platform::set_screen_size(640, 480);
     platform::reset_platform();
 }
