@@ -7,6 +7,7 @@
 #include "graph.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -65,6 +66,11 @@ u64 bytes_differing(u64 w, std::uint8_t c) {
     return (((x & lanes_low7) + lanes_low7) | x) & ~lanes_low7;
 }
 
+// Number of bytes whose top bit is set, the other bits clear.
+std::size_t lanes_set(u64 tops) {
+    return std::size_t((tops >> 7) * lanes_one >> 56);
+}
+
 // Number of the n bytes at p that differ from c: each word's differing bytes
 // are a 1 in their lane, the lanes add up over a block of words, and the sum of
 // the lanes is taken once per block.
@@ -78,7 +84,7 @@ std::size_t count_different(const std::uint8_t* p, std::size_t n, std::uint8_t c
         count += std::size_t(lanes * lanes_one >> 56);
     }
     for (; k + sizeof(u64) <= n; k += sizeof(u64))
-        count += std::size_t((bytes_differing(load_word(p + k), c) >> 7) * lanes_one >> 56);
+        count += lanes_set(bytes_differing(load_word(p + k), c));
     for (; k < n; ++k) count += p[k] != c;
     return count;
 }
@@ -113,6 +119,16 @@ class Pen {
         assert(i < scr.pixels.size());
         changed_ += px_[i] != c_;
         px_[i] = c_;
+    }
+    // The pixels of the word at i whose bytes are all ones in mask.
+    void put_word(std::size_t i, u64 mask) {
+        assert(i + sizeof(u64) <= scr.pixels.size());
+        const u64 was = load_word(px_ + i);
+        const u64 differ = bytes_differing(was, c_) & mask;
+        if (!differ) return;
+        changed_ += lanes_set(differ);
+        const u64 now = (was & ~mask) | (lanes_one * c_ & mask);
+        std::memcpy(px_ + i, &now, sizeof now);
     }
     void run(std::size_t i, std::size_t n) {
         assert(i + n <= scr.pixels.size());
@@ -405,9 +421,25 @@ void fill_block(Pen& pen, i128 x, i128 y, int size) {
     for (i128 yy = y0; yy < y1; ++yy) pen.run(index_of(x0, yy), std::size_t(x1 - x0));
 }
 
+// The bytes of a word that a glyph row's bits cover, the leftmost bit first.
+constexpr auto glyph_masks = [] {
+    std::array<u64, 256> m{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (unsigned k = 0; k < 8; ++k)
+            if (bits & (0x80u >> k)) m[bits] |= u64{0xFF} << (8 * k);
+    return m;
+}();
+
 void draw_glyph(i128 x, i128 y, const std::uint8_t* rows, std::uint8_t c) {
     const int s = g.size;
     Pen pen(c);
+    if (s == 1 && g.direction == 0 && x >= 0 && y >= 0 && x + 8 <= scr.width &&
+        y + 8 <= scr.height) {
+        // The whole cell on the screen: each glyph row is one word of pixels.
+        for (int r = 0; r < 8; ++r)
+            if (rows[r]) pen.put_word(index_of(x, y + r), glyph_masks[rows[r]]);
+        return;
+    }
     for (int r = 0; r < 8; ++r) {
         for (int col = 0; col < 8; ++col) {
             if (!(rows[r] & (0x80 >> col))) continue;
