@@ -58,7 +58,7 @@ struct Shown {
     int width = 0, height = 0;
     std::vector<std::uint8_t> presented; // per row: presented anew since the last check
     bool agreed = false;                 // a check passed since the size last changed
-    std::vector<std::uint8_t> pixels;    // what the rows agreed with
+    std::vector<std::uint8_t> pixels;    // what the rows agreed with (at least a frame's worth)
     int bkcolor = -1;
     platform::Cursor cursor;
 };
@@ -77,7 +77,7 @@ struct State {
     std::string stdout_text;
     std::uint64_t frames = 0;
     Shown shown;
-    std::vector<std::uint32_t> expected; // scratch of the check
+    std::vector<std::uint32_t> expected; // scratch of the check (at least a frame's worth)
     bool checked_valid = false;
     Checked checked;
 };
@@ -141,8 +141,7 @@ void check_presented() {
             "the program waits and the display shows an older picture than the framebuffer's");
     };
     if (d.width != scr.width || d.height != scr.height) throw older();
-    const bool whole = !d.agreed || d.bkcolor != scr.bkcolor || scr.pixels.size() != count ||
-                       d.pixels.size() != count;
+    const bool whole = !d.agreed || d.bkcolor != scr.bkcolor || scr.pixels.size() != count;
     const bool moved = !same(d.cursor, cur);
     const auto compare = [&](int y) {
         const std::size_t at = static_cast<std::size_t>(y) * width;
@@ -150,7 +149,8 @@ void check_presented() {
                (moved && (under(d.cursor, y) || under(cur, y))) ||
                std::memcmp(&scr.pixels[at], &d.pixels[at], width) != 0;
     };
-    s.expected.resize(count);
+    if (s.expected.size() < count) s.expected.resize(count);
+    if (d.pixels.size() < count) d.pixels.resize(count);
     for (int y = 0; y < scr.height;) {
         if (!compare(y)) {
             ++y;
@@ -165,8 +165,10 @@ void check_presented() {
             throw older();
         y = end;
     }
-    d.agreed = true;
-    d.pixels = scr.pixels;
+    // A framebuffer of another size than the screen's shows as background alone,
+    // with no colour numbers to agree with.
+    d.agreed = scr.pixels.size() == count;
+    if (d.agreed) std::copy(scr.pixels.begin(), scr.pixels.end(), d.pixels.begin());
     d.bkcolor = scr.bkcolor;
     d.cursor = cur;
     std::fill(d.presented.begin(), d.presented.end(), std::uint8_t{0});
@@ -192,11 +194,8 @@ bool open_display(int width, int height) {
     if (s.display) {
         const std::size_t count =
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        s.expected.resize(count);
-        if (s.shown.pixels.size() != count) {
-            s.shown.pixels.assign(count, 0);
-            s.shown.agreed = false;
-        }
+        if (s.expected.size() < count) s.expected.resize(count);
+        if (s.shown.pixels.size() < count) s.shown.pixels.resize(count);
     }
     return s.display;
 }

@@ -30,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 // The checks walk whole screens: left out of the coverage that guides the fuzzer,
 // they cost a fraction and tell it nothing about the code under test.
 #define UNGUIDED __attribute__((no_sanitize("coverage")))
+// The same, and left out of the sanitizers: a check that walks pixel by pixel.
+#define UNCHECKED __attribute__((no_sanitize("coverage", "address", "undefined")))
 
 // Far beyond what any call over at most 640 x 480 pixels needs, even
 // instrumented on a busy machine, and far below a walk along 64-bit coordinates.
@@ -106,8 +108,9 @@ std::vector<Point> todo;
 
 // What a flood fill from (x, y) must leave: its area, 4-connected up to the
 // border colour, painted in the fill colour, and every other pixel as it was.
-// Marks the area in in_area and the picture in expected.
-UNGUIDED void flood_area(int x, int y, int border, int fill) {
+// Marks the area in in_area and the picture in expected. The search is the
+// check, not the code under test: instrumented it would take most of the run.
+UNCHECKED void flood_area(int x, int y, int border, int fill) {
     const auto& s = platform::screen();
     const std::size_t width = std::size_t(s.width);
     in_area.assign(pixels().size(), 0);
