@@ -65,9 +65,13 @@ struct Cursor {
 };
 Cursor& cursor();
 
+// The cursor picture covers this many rows from cursor().y down, and no others.
+constexpr int cursor_height = 19;
 // Frame conversion: colour numbers to 0xRRGGBB through the palette (entry 0
 // showing bkcolor's colour), with the cursor picture drawn in when visible.
 void convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out);
+// The same for rows first to last - 1 only; out is the whole frame.
+void convert_rows(const Screen& s, const Cursor& c, std::uint32_t* out, int first, int last);
 
 // Presents the frame when the picture or the cursor changed since the last
 // present and a display refresh has passed since then (force: regardless of time).

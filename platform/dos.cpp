@@ -12,6 +12,7 @@
 #include "dos.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -189,7 +190,11 @@ void note_keyboard_wait() {
 }
 
 void reset_mouse_driver() {
+    // The copy of the picture keeps its storage, as the framebuffer does.
+    std::vector<std::uint8_t> picture = std::move(driver.picture);
+    picture.clear();
     driver = Driver{};
+    driver.picture = std::move(picture);
     // A driver starts with its cursor hidden in the middle of the screen.
     the_cursor = Cursor{false, clamp_x(screen().width / 2), clamp_y(screen().height / 2)};
     driver.seen_cursor = the_cursor;

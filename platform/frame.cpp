@@ -1,13 +1,18 @@
 // Frame conversion: the indexed screen to 0xRRGGBB through the palette, with
 // the mouse pointer drawn over the result (never into the framebuffer).
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "core.h"
+
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
 // The arrow pointer, hot spot at its tip (top-left): 'B' outline, 'W' body.
-constexpr int arrow_width = 11, arrow_height = 19;
+constexpr int arrow_width = 11, arrow_height = platform::cursor_height;
 constexpr const char* arrow[arrow_height] = {
     "B          ", //
     "BB         ", //
@@ -30,10 +35,11 @@ constexpr const char* arrow[arrow_height] = {
     "       BB  ", //
 };
 
-void draw_pointer(const platform::Cursor& c, int width, int height, std::uint32_t* out) {
+// The pointer's part in rows first to last - 1.
+void draw_pointer(const platform::Cursor& c, int width, int first, int last, std::uint32_t* out) {
     for (int r = 0; r < arrow_height; ++r) {
         const int y = c.y + r;
-        if (y < 0 || y >= height) continue;
+        if (y < first || y >= last) continue;
         for (int k = 0; k < arrow_width; ++k) {
             const int x = c.x + k;
             if (x < 0 || x >= width) continue;
@@ -48,27 +54,39 @@ void draw_pointer(const platform::Cursor& c, int width, int height, std::uint32_
 } // namespace
 
 void platform::convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out) {
+    convert_rows(s, c, out, 0, s.height);
+}
+
+void platform::convert_rows(const Screen& s, const Cursor& c, std::uint32_t* out, int first,
+                            int last) {
+    first = std::max(first, 0);
+    last = std::min(last, s.height);
+    if (first >= last || s.width <= 0) return;
     std::uint32_t colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = default_palette[i];
     colours[0] = default_palette[s.bkcolor & 15];
-    const std::size_t count = std::size_t(s.width) * std::size_t(s.height);
-    if (s.pixels.size() == count) {
+    const std::size_t from = std::size_t(first) * std::size_t(s.width);
+    const std::size_t to = std::size_t(last) * std::size_t(s.width);
+    if (s.pixels.size() == std::size_t(s.width) * std::size_t(s.height)) {
         // Two pixels per step through a table of all colour pairs.
         std::uint32_t pairs[256][2];
         for (int i = 0; i < 256; ++i) {
             pairs[i][0] = colours[i & 15];
             pairs[i][1] = colours[i >> 4];
         }
+        // Eight pixels read at once, the first in the lowest byte.
         const std::uint8_t* in = s.pixels.data();
-        std::size_t i = 0;
-        for (; i + 2 <= count; i += 2) {
-            const std::uint32_t* pair = pairs[(in[i] & 15) | (in[i + 1] & 15) << 4];
-            out[i] = pair[0];
-            out[i + 1] = pair[1];
+        std::size_t i = from;
+        for (; i + 8 <= to; i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, in + i, sizeof eight);
+            for (std::size_t k = 0; k < 8; k += 2, eight >>= 16)
+                std::memcpy(out + i + k, pairs[(eight & 15) | (eight >> 4 & 0xF0)],
+                            sizeof pairs[0]);
         }
-        for (; i < count; ++i) out[i] = colours[in[i] & 15];
+        for (; i < to; ++i) out[i] = colours[in[i] & 15];
     } else {
-        for (std::size_t i = 0; i < count; ++i) out[i] = colours[0];
+        for (std::size_t i = from; i < to; ++i) out[i] = colours[0];
     }
-    if (c.visible) draw_pointer(c, s.width, s.height, out);
+    if (c.visible) draw_pointer(c, s.width, first, last, out);
 }

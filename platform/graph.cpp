@@ -7,9 +7,12 @@
 #include "graph.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -45,18 +48,62 @@ std::uint8_t fill_colour() {
     return g.fill_pattern == 0 ? 0 : g.fill_color;
 }
 
-// Number of the n bytes at p that differ from c. Blocks of a fixed size with a
-// byte-wide tally let the compiler compare many bytes at once.
+// Bytes are also handled eight at a time, as one word: a byte of the word per
+// pixel, the first pixel in the lowest byte.
+static_assert(std::endian::native == std::endian::little);
+constexpr u64 lanes_one = 0x0101010101010101u;  // 1 in every byte
+constexpr u64 lanes_low7 = 0x7F7F7F7F7F7F7F7Fu; // all but the top bit of every byte
+
+u64 load_word(const std::uint8_t* p) {
+    u64 w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The top bit of each byte of the word set where that byte differs from c.
+u64 bytes_differing(u64 w, std::uint8_t c) {
+    const u64 x = w ^ lanes_one * c;
+    return (((x & lanes_low7) + lanes_low7) | x) & ~lanes_low7;
+}
+
+// Number of bytes whose top bit is set, the other bits clear.
+std::size_t lanes_set(u64 tops) {
+    return std::size_t((tops >> 7) * lanes_one >> 56);
+}
+
+// Number of the n bytes at p that differ from c: each word's differing bytes
+// are a 1 in their lane, the lanes add up over a block of words, and the sum of
+// the lanes is taken once per block.
 std::size_t count_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
-    constexpr std::size_t block = 64; // fits the byte tally
+    constexpr std::size_t block = 16 * sizeof(u64); // a lane reaches 16, their sum 128
     std::size_t count = 0, k = 0;
     for (; k + block <= n; k += block) {
-        std::uint8_t tally = 0;
-        for (std::size_t j = 0; j < block; ++j) tally = std::uint8_t(tally + (p[k + j] != c));
-        count += tally;
+        u64 lanes = 0;
+        for (std::size_t j = 0; j < block; j += sizeof(u64))
+            lanes += bytes_differing(load_word(p + k + j), c) >> 7;
+        count += std::size_t(lanes * lanes_one >> 56);
     }
+    for (; k + sizeof(u64) <= n; k += sizeof(u64))
+        count += lanes_set(bytes_differing(load_word(p + k), c));
     for (; k < n; ++k) count += p[k] != c;
     return count;
+}
+
+// The first of the bytes from p[i] to p[n - 1] that differs from c, or n.
+std::size_t skip_equal(const std::uint8_t* p, std::size_t i, std::size_t n, std::uint8_t c) {
+    for (; i + sizeof(u64) <= n; i += sizeof(u64)) {
+        const u64 d = bytes_differing(load_word(p + i), c);
+        if (d) return i + std::size_t(std::countr_zero(d)) / 8;
+    }
+    while (i < n && p[i] == c) ++i;
+    return i;
+}
+
+// The first of the bytes from p[i] to p[n - 1] that equals c, or n.
+std::size_t find_equal(const std::uint8_t* p, std::size_t i, std::size_t n, std::uint8_t c) {
+    if (i >= n) return n;
+    const void* at = std::memchr(p + i, c, n - i);
+    return at ? std::size_t(static_cast<const std::uint8_t*>(at) - p) : n;
 }
 
 // Writes pixels of one colour, counting those that take a new value. The count
@@ -72,6 +119,16 @@ class Pen {
         assert(i < scr.pixels.size());
         changed_ += px_[i] != c_;
         px_[i] = c_;
+    }
+    // The pixels of the word at i whose bytes are all ones in mask.
+    void put_word(std::size_t i, u64 mask) {
+        assert(i + sizeof(u64) <= scr.pixels.size());
+        const u64 was = load_word(px_ + i);
+        const u64 differ = bytes_differing(was, c_) & mask;
+        if (!differ) return;
+        changed_ += lanes_set(differ);
+        const u64 now = (was & ~mask) | (lanes_one * c_ & mask);
+        std::memcpy(px_ + i, &now, sizeof now);
     }
     void run(std::size_t i, std::size_t n) {
         assert(i + n <= scr.pixels.size());
@@ -301,6 +358,13 @@ void draw_arc(const Arc& arc, u64 r, u128 r2, std::uint8_t c) {
 // explicit stack so that the whole screen can be filled without recursion.
 // Painting can leave a pixel's colour as it was, so a generation stamp tells
 // which pixels this fill has already taken.
+//
+// A span is always a whole run of its row between border pixels (or the
+// screen's edges): it is taken from a pixel no span holds, which keeps its
+// first colour, and grows over the non-border pixels on both sides, none of
+// which a span can hold either, or that span would have grown over this pixel.
+// So each run is taken whole or not at all, the stamp of one of its pixels
+// tells for the whole run, and a span needs look for the border alone.
 
 struct Span {
     int y, left, right;
@@ -310,43 +374,79 @@ std::vector<std::uint8_t> stamp;
 std::uint8_t generation = 0;
 std::vector<Span> spans;
 
-bool open_to_fill(std::size_t i, int border) {
-    return scr.pixels[i] != border && stamp[i] != generation;
-}
-
-// Paints the span through (x, y) and returns its right end.
-int take_span(int x, int y, int border, std::uint8_t c) {
-    const std::size_t row = std::size_t(y) * std::size_t(scr.width);
-    int left = x, right = x;
-    while (left > 0 && open_to_fill(row + std::size_t(left - 1), border)) --left;
-    while (right < scr.width - 1 && open_to_fill(row + std::size_t(right + 1), border)) ++right;
+// Paints the run through (x, y) and returns its right end.
+int take_span(int x, int y, std::uint8_t border, std::uint8_t c) {
+    const std::uint8_t* row = scr.pixels.data() + std::size_t(y) * std::size_t(scr.width);
+    int left = x;
+    while (left > 0 && row[left - 1] != border) --left;
+    const int right = int(find_equal(row, std::size_t(x) + 1, std::size_t(scr.width), border)) - 1;
+    const std::size_t start = std::size_t(y) * std::size_t(scr.width) + std::size_t(left);
     const std::size_t n = std::size_t(right - left + 1);
-    std::memset(&stamp[row + std::size_t(left)], generation, n);
-    Pen(c).run(row + std::size_t(left), n);
+    std::memset(&stamp[start], generation, n);
+    Pen(c).run(start, n);
     spans.push_back({y, left, right});
     return right;
+}
+
+// Takes the runs of row y that reach into columns left to right and no span
+// holds yet.
+void take_runs(int y, int left, int right, std::uint8_t border, std::uint8_t c) {
+    const std::size_t row = std::size_t(y) * std::size_t(scr.width);
+    const std::uint8_t* px = scr.pixels.data() + row;
+    const std::size_t end = std::size_t(right) + 1;
+    std::size_t i = std::size_t(left);
+    for (;;) {
+        i = skip_equal(px, i, end, border);
+        if (i == end) return;
+        if (stamp[row + i] == generation)
+            i = find_equal(px, i + 1, end, border);
+        else
+            i = std::size_t(take_span(int(i), y, border, c)) + 1;
+        if (i >= end) return;
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Text.
 
-void fill_block(i128 x, i128 y, int w, int h, std::uint8_t c) {
-    const i128 x0 = std::max<i128>(x, 0), x1 = std::min<i128>(x + w, scr.width);
-    const i128 y0 = std::max<i128>(y, 0), y1 = std::min<i128>(y + h, scr.height);
+// One square of the glyph's pixels, size x size, clipped to the screen.
+void fill_block(Pen& pen, i128 x, i128 y, int size) {
+    if (size == 1) {
+        if (on_screen(x, y)) pen.put(index_of(x, y));
+        return;
+    }
+    const i128 x0 = std::max<i128>(x, 0), x1 = std::min<i128>(x + size, scr.width);
+    const i128 y0 = std::max<i128>(y, 0), y1 = std::min<i128>(y + size, scr.height);
     if (x0 >= x1) return;
-    Pen pen(c);
     for (i128 yy = y0; yy < y1; ++yy) pen.run(index_of(x0, yy), std::size_t(x1 - x0));
 }
 
+// The bytes of a word that a glyph row's bits cover, the leftmost bit first.
+constexpr auto glyph_masks = [] {
+    std::array<u64, 256> m{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (unsigned k = 0; k < 8; ++k)
+            if (bits & (0x80u >> k)) m[bits] |= u64{0xFF} << (8 * k);
+    return m;
+}();
+
 void draw_glyph(i128 x, i128 y, const std::uint8_t* rows, std::uint8_t c) {
     const int s = g.size;
+    Pen pen(c);
+    if (s == 1 && g.direction == 0 && x >= 0 && y >= 0 && x + 8 <= scr.width &&
+        y + 8 <= scr.height) {
+        // The whole cell on the screen: each glyph row is one word of pixels.
+        for (int r = 0; r < 8; ++r)
+            if (rows[r]) pen.put_word(index_of(x, y + r), glyph_masks[rows[r]]);
+        return;
+    }
     for (int r = 0; r < 8; ++r) {
         for (int col = 0; col < 8; ++col) {
             if (!(rows[r] & (0x80 >> col))) continue;
             if (g.direction == 0)
-                fill_block(x + col * s, y + r * s, s, s, c);
+                fill_block(pen, x + col * s, y + r * s, s);
             else // turned a quarter left: rows run left to right, columns bottom to top
-                fill_block(x + r * s, y + (7 - col) * s, s, s, c);
+                fill_block(pen, x + r * s, y + (7 - col) * s, s);
         }
     }
 }
@@ -371,7 +471,12 @@ void set_screen_size(int width, int height) {
 
 void reset_graph() {
     g = State{};
+    // The framebuffer's storage stays for the next run: tests and fuzz targets
+    // run the program many times in one process.
+    std::vector<std::uint8_t> pixels = std::move(scr.pixels);
+    pixels.clear();
     scr = Screen{};
+    scr.pixels = std::move(pixels);
     stamp.clear();
     generation = 0;
     spans.clear();
@@ -474,6 +579,8 @@ void bar(coord x1, coord y1, coord x2, coord y2) {
 
 void floodfill(coord x, coord y, int border) {
     if (!scr.open || !on_screen(x, y) || scr.pixels[index_of(x, y)] == border) return;
+    // No pixel holds a colour outside 0-15: any other border stops nowhere.
+    const std::uint8_t edge = border >= 0 && border <= 15 ? std::uint8_t(border) : 0xFF;
     const std::size_t count = scr.pixels.size();
     if (stamp.size() != count) {
         stamp.assign(count, 0);
@@ -485,16 +592,12 @@ void floodfill(coord x, coord y, int border) {
     }
     const std::uint8_t c = fill_colour();
     spans.clear();
-    take_span(int(x), int(y), border, c);
+    take_span(int(x), int(y), edge, c);
     while (!spans.empty()) {
         const Span s = spans.back();
         spans.pop_back();
-        for (int ny : {s.y - 1, s.y + 1}) {
-            if (ny < 0 || ny >= scr.height) continue;
-            const std::size_t row = std::size_t(ny) * std::size_t(scr.width);
-            for (int i = s.left; i <= s.right; ++i)
-                if (open_to_fill(row + std::size_t(i), border)) i = take_span(i, ny, border, c);
-        }
+        if (s.y > 0) take_runs(s.y - 1, s.left, s.right, edge, c);
+        if (s.y + 1 < scr.height) take_runs(s.y + 1, s.left, s.right, edge, c);
     }
 }
 

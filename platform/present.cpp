@@ -7,6 +7,8 @@
 // Showing a half-done step at once (the cursor just hidden for a repaint) would
 // use up the refresh and hold the finished picture back by a whole one.
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "backend.h"
@@ -53,10 +55,61 @@ struct Pending {
     std::uint64_t since_us = 0;
 };
 
+// The frame last converted, and the colour numbers, background and cursor it
+// came from. A frame is converted again only in the rows that differ: in their
+// colour numbers, or under the cursor before or after it changed. It depends
+// on nothing else, so it stays when the presentation is forgotten.
+struct Converted {
+    std::vector<std::uint32_t> rgb;
+    std::vector<std::uint8_t> pixels;
+    int bkcolor = -1, width = 0, height = 0;
+    Cursor cursor;
+};
+
 Shown shown;
 Pending pending;
-std::vector<std::uint32_t> frame;
-std::vector<std::uint8_t> shown_pixels; // the colour numbers last presented
+Converted converted; // also the frame last presented
+
+bool same_cursor(const Cursor& a, const Cursor& b) {
+    return a.visible == b.visible && a.x == b.x && a.y == b.y;
+}
+
+bool under(const Cursor& c, int y) {
+    return c.visible && y >= c.y && y - c.y < cursor_height;
+}
+
+const std::uint32_t* convert(const Screen& s, const Cursor& c) {
+    Converted& f = converted;
+    const std::size_t width = std::size_t(s.width);
+    if (f.bkcolor != s.bkcolor || f.width != s.width || f.height != s.height ||
+        f.pixels.size() != s.pixels.size() || s.pixels.size() != width * std::size_t(s.height)) {
+        f.rgb.resize(width * std::size_t(std::max(s.height, 0)));
+        convert_frame(s, c, f.rgb.data());
+    } else {
+        const bool moved = !same_cursor(f.cursor, c);
+        const auto stale = [&](int y) {
+            const std::size_t at = std::size_t(y) * width;
+            return (moved && (under(f.cursor, y) || under(c, y))) ||
+                   std::memcmp(&s.pixels[at], &f.pixels[at], width) != 0;
+        };
+        for (int y = 0; y < s.height;) {
+            if (!stale(y)) {
+                ++y;
+                continue;
+            }
+            int end = y + 1;
+            while (end < s.height && stale(end)) ++end;
+            convert_rows(s, c, f.rgb.data(), y, end);
+            y = end;
+        }
+    }
+    f.pixels = s.pixels;
+    f.bkcolor = s.bkcolor;
+    f.width = s.width;
+    f.height = s.height;
+    f.cursor = c;
+    return f.rgb.data();
+}
 
 // The picture now is the one presented, drawn over again or not.
 bool same_as_shown(const Look& look) {
@@ -65,7 +118,7 @@ bool same_as_shown(const Look& look) {
            look.height == was.height && look.cursor.visible == was.cursor.visible &&
            (!look.cursor.visible ||
             (look.cursor.x == was.cursor.x && look.cursor.y == was.cursor.y)) &&
-           screen().pixels == shown_pixels;
+           screen().pixels == converted.pixels;
 }
 
 } // namespace
@@ -99,11 +152,8 @@ void present_if_due(bool force) {
         shown.look = look;
         return;
     }
-    frame.resize(s.pixels.size());
-    convert_frame(s, look.cursor, frame.data());
-    backend::present(frame.data(), s.width, s.height);
+    backend::present(convert(s, look.cursor), s.width, s.height);
     shown = Shown{true, look, now};
-    shown_pixels = s.pixels;
 }
 
 bool picture_unshown(std::uint64_t& due_in_us) {
@@ -129,7 +179,6 @@ bool picture_unshown(std::uint64_t& due_in_us) {
 void reset_present() {
     shown = Shown{};
     pending = Pending{};
-    shown_pixels.clear();
 }
 
 } // namespace platform

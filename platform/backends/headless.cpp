@@ -15,9 +15,12 @@
 
 #include "headless.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core.h"
@@ -43,6 +46,22 @@ struct Checked {
     platform::Cursor cursor;
 };
 
+// The frame the display shows, and what the check last found it to agree with.
+// A row found to agree still does while neither its presented pixels nor its
+// colour numbers, nor the background, nor the cursor over it changed, so a
+// check converts and compares only the rows where one of them did. Nothing
+// here depends on the run: it outlives reset, and a run that draws what the
+// one before drew has little to compare.
+struct Shown {
+    std::vector<std::uint32_t> rgb;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> presented; // per row: presented anew since the last check
+    bool agreed = false;                 // a check passed since the size last changed
+    std::vector<std::uint8_t> pixels;    // what the rows agreed with (at least a frame's worth)
+    int bkcolor = -1;
+    platform::Cursor cursor;
+};
+
 struct State {
     bool display = true;
     platform::MouseVector vector = platform::MouseVector::Driver;
@@ -57,8 +76,8 @@ struct State {
     std::deque<std::string> stdin_lines;
     std::string stdout_text;
     std::uint64_t frames = 0;
-    std::vector<std::uint32_t> last_frame;
-    std::vector<std::uint32_t> expected; // scratch of the check
+    Shown shown;
+    std::vector<std::uint32_t> expected; // scratch of the check (at least a frame's worth)
     bool checked_valid = false;
     Checked checked;
 };
@@ -98,6 +117,10 @@ bool same(const platform::Cursor& a, const platform::Cursor& b) {
     return a.visible == b.visible && a.x == b.x && a.y == b.y;
 }
 
+bool under(const platform::Cursor& c, int y) {
+    return c.visible && y >= c.y && y - c.y < platform::cursor_height;
+}
+
 // The display must show the framebuffer with the cursor over it.
 void check_presented() {
     auto& s = state();
@@ -108,12 +131,47 @@ void check_presented() {
     if (s.checked_valid && now.frames == s.checked.frames && now.changes == s.checked.changes &&
         now.bkcolor == s.checked.bkcolor && same(now.cursor, s.checked.cursor))
         return;
-    s.expected.resize(scr.pixels.size());
-    platform::convert_frame(scr, cur, s.expected.data());
-    if (s.last_frame != s.expected)
-        throw headless::UnshownPicture(s.frames == 0 ? "the program waits and nothing was presented"
-                                                     : "the program waits and the display shows an "
-                                                       "older picture than the framebuffer's");
+    if (s.frames == 0)
+        throw headless::UnshownPicture("the program waits and nothing was presented");
+    Shown& d = s.shown;
+    const std::size_t width = static_cast<std::size_t>(scr.width);
+    const std::size_t count = width * static_cast<std::size_t>(scr.height);
+    const auto older = [] {
+        return headless::UnshownPicture(
+            "the program waits and the display shows an older picture than the framebuffer's");
+    };
+    if (d.width != scr.width || d.height != scr.height) throw older();
+    const bool whole = !d.agreed || d.bkcolor != scr.bkcolor || scr.pixels.size() != count;
+    const bool moved = !same(d.cursor, cur);
+    const auto compare = [&](int y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width;
+        return whole || d.presented[static_cast<std::size_t>(y)] ||
+               (moved && (under(d.cursor, y) || under(cur, y))) ||
+               std::memcmp(&scr.pixels[at], &d.pixels[at], width) != 0;
+    };
+    if (s.expected.size() < count) s.expected.resize(count);
+    if (d.pixels.size() < count) d.pixels.resize(count);
+    for (int y = 0; y < scr.height;) {
+        if (!compare(y)) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < scr.height && compare(end)) ++end;
+        platform::convert_rows(scr, cur, s.expected.data(), y, end);
+        const std::size_t at = static_cast<std::size_t>(y) * width;
+        if (std::memcmp(&s.expected[at], &d.rgb[at],
+                        (static_cast<std::size_t>(end) * width - at) * sizeof d.rgb[0]) != 0)
+            throw older();
+        y = end;
+    }
+    // A framebuffer of another size than the screen's shows as background alone,
+    // with no colour numbers to agree with.
+    d.agreed = scr.pixels.size() == count;
+    if (d.agreed) std::copy(scr.pixels.begin(), scr.pixels.end(), d.pixels.begin());
+    d.bkcolor = scr.bkcolor;
+    d.cursor = cur;
+    std::fill(d.presented.begin(), d.presented.end(), std::uint8_t{0});
     s.checked = now;
     s.checked_valid = true;
 }
@@ -132,17 +190,35 @@ namespace platform::backend {
 
 bool open_display(int width, int height) {
     auto& s = state();
-    // The check's scratch frame, once, as the window allocates its texture.
-    if (s.display)
-        s.expected.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // The check's storage, once, as the window allocates its texture.
+    if (s.display) {
+        const std::size_t count =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        if (s.expected.size() < count) s.expected.resize(count);
+        if (s.shown.pixels.size() < count) s.shown.pixels.resize(count);
+    }
     return s.display;
 }
 
 void present(const std::uint32_t* rgb, int width, int height) {
     auto& s = state();
     ++s.frames;
-    s.last_frame.assign(rgb,
-                        rgb + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    Shown& d = s.shown;
+    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    if (d.width != width || d.height != height) {
+        d.rgb.assign(rgb, rgb + w * h);
+        d.width = width;
+        d.height = height;
+        d.presented.assign(h, 1);
+        d.agreed = false;
+        return;
+    }
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::size_t at = y * w;
+        if (std::memcmp(&d.rgb[at], rgb + at, w * sizeof d.rgb[0]) == 0) continue;
+        std::memcpy(&d.rgb[at], rgb + at, w * sizeof d.rgb[0]);
+        d.presented[y] = 1;
+    }
 }
 
 bool is_mouse(EventKind k) {
@@ -232,7 +308,14 @@ void end_program(int code) {
 namespace headless {
 
 void reset() {
-    state() = State{};
+    // What the display shows stays, and the check's scratch keeps its storage:
+    // a test or fuzz target runs many programs.
+    State& s = state();
+    Shown shown = std::move(s.shown);
+    std::vector<std::uint32_t> expected = std::move(s.expected);
+    s = State{};
+    s.shown = std::move(shown);
+    s.expected = std::move(expected);
     platform::set_screen_size(640, 480);
     platform::reset_platform();
 }
@@ -354,7 +437,7 @@ std::uint64_t frames_presented() {
     return state().frames;
 }
 const std::uint32_t* last_frame() {
-    return state().last_frame.empty() ? nullptr : state().last_frame.data();
+    return state().frames == 0 ? nullptr : state().shown.rgb.data();
 }
 
 int run(const std::function<void()>& fn) {

@@ -7,6 +7,8 @@
 // Input: byte 0 picks the path, how many numbers to read and whether keys come
 // one per wait or in a burst, bytes 1 and 2 the text cursor (out of range too);
 // then one key per byte, see next_key.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -187,8 +189,31 @@ bool value_matches(const std::string& t, double got) {
 
 // Walks the whole screen: left out of the coverage that guides the fuzzer.
 __attribute__((no_sanitize("coverage"))) void check_colours() {
-    for (std::uint8_t p : platform::screen().pixels)
-        if (p > 15) fail("a pixel holds a colour above 15");
+    const std::vector<std::uint8_t>& p = platform::screen().pixels;
+    std::size_t i = 0;
+    for (; i + 8 <= p.size(); i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p.data() + i, sizeof eight);
+        if (eight & 0xF0F0F0F0F0F0F0F0u) fail("a pixel holds a colour above 15");
+    }
+    for (; i < p.size(); ++i)
+        if (p[i] > 15) fail("a pixel holds a colour above 15");
+}
+
+// Something to echo over, so that a restore that misses a pixel shows: pixel i
+// takes (i * 7 + i / 640 * 3) & 15. Each stretch of 640 is the stretch of
+// (t * 7) & 15 entered 21q along for the q-th (7 * 7 is 1 modulo 16), so it
+// is copied from there. Walks the whole screen: left out of the coverage.
+__attribute__((no_sanitize("coverage"))) void paint_background() {
+    static const auto stretch = [] {
+        std::array<std::uint8_t, 640 + 16> r{};
+        for (std::size_t t = 0; t < r.size(); ++t) r[t] = std::uint8_t(t * 7 & 15);
+        return r;
+    }();
+    auto& pixels = platform::screen().pixels;
+    for (std::size_t start = 0, q = 0; start < pixels.size(); start += 640, ++q)
+        std::memcpy(&pixels[start], &stretch[q * 21 % 16],
+                    std::min<std::size_t>(640, pixels.size() - start));
 }
 
 struct Run {
@@ -291,10 +316,8 @@ void fuzz_screen(Input& in, int count, bool burst) {
 
     std::int16_t driver = 0, mode = 0;
     initgraph(driver, mode, "");
-    // Something to echo over, so that a restore that misses a pixel shows.
+    paint_background();
     auto& pixels = platform::screen().pixels;
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = std::uint8_t((i * 7 + i / 640 * 3) & 15);
 
     headless::set_fast_typing(burst);
     std::size_t next = 0;

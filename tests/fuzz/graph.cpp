@@ -9,6 +9,7 @@
 // clipped-off parts lie (a shifted copy, and a line drawn end to start).
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 // The checks walk whole screens: left out of the coverage that guides the fuzzer,
 // they cost a fraction and tell it nothing about the code under test.
 #define UNGUIDED __attribute__((no_sanitize("coverage")))
+// The same, and left out of the sanitizers: a check that walks pixel by pixel.
+#define UNCHECKED __attribute__((no_sanitize("coverage", "address", "undefined")))
 
 // Far beyond what any call over at most 640 x 480 pixels needs, even
 // instrumented on a busy machine, and far below a walk along 64-bit coordinates.
@@ -82,52 +85,78 @@ std::vector<std::uint8_t>& pixels() {
     return platform::screen().pixels;
 }
 
+// Eight pixels at a time.
 UNGUIDED void check_colours() {
-    for (std::uint8_t p : pixels())
-        if (p > 15) fail("a pixel holds a colour above 15");
+    const std::vector<std::uint8_t>& p = pixels();
+    std::size_t i = 0;
+    for (; i + 8 <= p.size(); i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p.data() + i, sizeof eight);
+        if (eight & 0xF0F0F0F0F0F0F0F0u) fail("a pixel holds a colour above 15");
+    }
+    for (; i < p.size(); ++i)
+        if (p[i] > 15) fail("a pixel holds a colour above 15");
 }
 
-// The area a flood fill from (x, y) must paint: 4-connected, up to the border colour.
-UNGUIDED std::vector<std::uint8_t> flood_area(int x, int y, int border) {
+struct Point {
+    int x, y;
+};
+
+// Scratch screens of the checks, kept from call to call.
+std::vector<std::uint8_t> expected, in_area, first;
+std::vector<Point> todo;
+
+// What a flood fill from (x, y) must leave: its area, 4-connected up to the
+// border colour, painted in the fill colour, and every other pixel as it was.
+// Marks the area in in_area and the picture in expected. The search is the
+// check, not the code under test: instrumented it would take most of the run.
+UNCHECKED void flood_area(int x, int y, int border, int fill) {
     const auto& s = platform::screen();
-    std::vector<std::uint8_t> in_area(pixels().size(), 0);
-    std::vector<std::size_t> todo{std::size_t(y) * std::size_t(s.width) + std::size_t(x)};
-    in_area[todo[0]] = 1;
-    while (!todo.empty()) {
-        const std::size_t i = todo.back();
-        todo.pop_back();
-        const int px = int(i % std::size_t(s.width)), py = int(i / std::size_t(s.width));
-        const int nx[4] = {px - 1, px + 1, px, px}, ny[4] = {py, py, py - 1, py + 1};
-        for (int k = 0; k < 4; ++k) {
-            if (nx[k] < 0 || ny[k] < 0 || nx[k] >= s.width || ny[k] >= s.height) continue;
-            const std::size_t j = std::size_t(ny[k]) * std::size_t(s.width) + std::size_t(nx[k]);
-            if (!in_area[j] && pixels()[j] != border) {
-                in_area[j] = 1;
-                todo.push_back(j);
-            }
+    const std::size_t width = std::size_t(s.width);
+    in_area.assign(pixels().size(), 0);
+    expected = pixels();
+    todo.resize(pixels().size()); // each pixel joins the area once at most
+    const std::uint8_t* px = pixels().data();
+    std::uint8_t* area = in_area.data();
+    std::uint8_t* want = expected.data();
+    Point* waiting = todo.data();
+    std::size_t count = 0;
+    const std::size_t seed = std::size_t(y) * width + std::size_t(x);
+    area[seed] = 1;
+    want[seed] = std::uint8_t(fill);
+    waiting[count++] = {x, y};
+    while (count > 0) {
+        const Point p = waiting[--count];
+        const Point next[4] = {{p.x - 1, p.y}, {p.x + 1, p.y}, {p.x, p.y - 1}, {p.x, p.y + 1}};
+        for (const Point& n : next) {
+            if (n.x < 0 || n.y < 0 || n.x >= s.width || n.y >= s.height) continue;
+            const std::size_t j = std::size_t(n.y) * width + std::size_t(n.x);
+            if (area[j] || px[j] == border) continue;
+            area[j] = 1;
+            want[j] = std::uint8_t(fill);
+            waiting[count++] = n;
         }
     }
-    return in_area;
 }
 
-UNGUIDED void compare_fill(const std::vector<std::uint8_t>& before,
-                           const std::vector<std::uint8_t>& area, int fill) {
+UNGUIDED void compare_fill(bool starts) {
     const std::vector<std::uint8_t>& after = pixels();
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        const bool painted = !area.empty() && area[i];
-        if (painted ? after[i] != fill : after[i] != before[i])
-            fail(painted ? "flood fill missed a pixel of its area" : "flood fill leaked");
-    }
+    if (std::memcmp(after.data(), expected.data(), after.size()) == 0) return;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] != expected[i])
+            fail(starts && in_area[i] ? "flood fill missed a pixel of its area"
+                                      : "flood fill leaked");
 }
 
 void checked_floodfill(coord x, coord y, int border, int fill) {
     const auto& s = platform::screen();
     const bool starts = x >= 0 && y >= 0 && x < s.width && y < s.height && getpixel(x, y) != border;
-    const std::vector<std::uint8_t> before = pixels();
-    std::vector<std::uint8_t> area;
-    if (starts) area = flood_area(int(x), int(y), border);
+    if (starts)
+        flood_area(int(x), int(y), border, fill);
+    else
+        expected = pixels();
     floodfill(x, y, border);
-    compare_fill(before, area, fill);
+    compare_fill(starts);
 }
 
 bool shifted(coord v, coord d, coord& out) {
@@ -138,19 +167,18 @@ UNGUIDED void clear(std::vector<std::uint8_t>& p) {
     std::memset(p.data(), 0, p.size());
 }
 
-UNGUIDED void compare_moved(const std::vector<std::uint8_t>& first, coord dx, coord dy) {
+// Row by row, over the columns that both pictures have on the screen.
+UNGUIDED void compare_moved(coord dx, coord dy) {
     const auto& s = platform::screen();
     const std::vector<std::uint8_t>& second = pixels();
     const auto at = [&](coord x, coord y) {
         return std::size_t(y) * std::size_t(s.width) + std::size_t(x);
     };
-    for (coord y = 0; y < s.height; ++y)
-        for (coord x = 0; x < s.width; ++x) {
-            const coord fx = x - dx, fy = y - dy;
-            if (fx < 0 || fy < 0 || fx >= s.width || fy >= s.height) continue;
-            if (second[at(x, y)] != first[at(fx, fy)])
-                fail("a shape moved by a few pixels is not the same pixels moved");
-        }
+    const coord x0 = std::max<coord>(0, dx), x1 = std::min<coord>(s.width, s.width + dx);
+    if (x0 >= x1) return;
+    for (coord y = std::max<coord>(0, dy); y < std::min<coord>(s.height, s.height + dy); ++y)
+        if (std::memcmp(&second[at(x0, y)], &first[at(x0 - dx, y - dy)], std::size_t(x1 - x0)))
+            fail("a shape moved by a few pixels is not the same pixels moved");
 }
 
 // Draws a shape on a clear screen, then the same moved by (dx, dy): the second
@@ -158,9 +186,9 @@ UNGUIDED void compare_moved(const std::vector<std::uint8_t>& first, coord dx, co
 template <class Draw> void check_moved(coord dx, coord dy, Draw draw) {
     clear(pixels());
     draw(0, 0);
-    const std::vector<std::uint8_t> first = pixels();
+    first = pixels();
     clear(pixels());
-    if (draw(dx, dy)) compare_moved(first, dx, dy);
+    if (draw(dx, dy)) compare_moved(dx, dy);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@
 #include "app/program.h"
 #include "core.h"
 #include "dos.h"
-#include "platform/backends/headless.h"
 #include "mouse/mouse.h"
+#include "platform/backends/headless.h"
 
 namespace {
 
@@ -115,10 +116,18 @@ void next_step(FuzzedDataProvider& in, Session& s) {
     }
 }
 
-// Walks the whole screen: left out of the coverage that guides the fuzzer.
+// Walks the whole screen, eight pixels at a time: left out of the coverage
+// that guides the fuzzer.
 __attribute__((no_sanitize("coverage"))) bool colours_valid() {
-    for (std::uint8_t p : platform::screen().pixels)
-        if (p > 15) return false;
+    const std::vector<std::uint8_t>& pixels = platform::screen().pixels;
+    std::size_t i = 0;
+    for (; i + 8 <= pixels.size(); i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, pixels.data() + i, sizeof eight);
+        if (eight & 0xF0F0F0F0F0F0F0F0u) return false;
+    }
+    for (; i < pixels.size(); ++i)
+        if (pixels[i] > 15) return false;
     return true;
 }
 
@@ -141,6 +150,15 @@ extern "C" void __wrap__Z4intrhR9registers(std::uint8_t vector, registers& regs)
     }
 }
 
+// Each input leaves nothing allocated behind, so that libFuzzer's leak check
+// finds as many frees as allocations and runs no input a second time.
+struct FreshAfter {
+    FreshAfter() = default;
+    FreshAfter(const FreshAfter&) = delete;
+    FreshAfter& operator=(const FreshAfter&) = delete;
+    ~FreshAfter() { headless::reset(); }
+};
+
 bool in_close_box(const registers& r) {
     return r.cx >= 190 && r.cx <= 200 && r.dx <= 10;
 }
@@ -159,6 +177,7 @@ bool ended_at_close_box() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     headless::reset();
+    const FreshAfter fresh_after;
     headless::set_refresh_us(
         50000); // a slow display: presents cost, and nothing here depends on their pace
     const int setup = in.ConsumeIntegralInRange(0, 15);
