@@ -153,20 +153,6 @@ std::string to_utf8(std::string_view cp866_bytes) {
     return out;
 }
 
-// One code point from UTF-8 at s[i], advancing i; a malformed sequence gives '?'.
-char32_t next_code_point(const std::string& s, std::size_t& i) {
-    auto b = static_cast<unsigned char>(s[i++]);
-    if (b < 0x80) return b;
-    std::size_t more = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
-    if (more == 0) return '?';
-    char32_t c = b & (0x3F >> more);
-    for (std::size_t k = 0; k < more; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return '?';
-        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return c;
-}
-
 // --- Keys and lines ---
 
 [[noreturn]] void end_by_break() {
@@ -236,7 +222,7 @@ void terminal_line() {
     con.len = 0;
     std::size_t i = 0;
     while (i < text.size() && con.len < line_max) {
-        int b = cp866_from_unicode(next_code_point(text, i));
+        int b = cp866_from_unicode(utf8_next(text, i));
         con.line[con.len++] = static_cast<std::uint8_t>(b < 0 ? '?' : b);
     }
     next_row();

@@ -33,6 +33,24 @@ constexpr char32_t cp866_to_unicode(std::uint8_t b) {
 }
 
 // Byte of a code point, or -1 when it has no code page 866 form.
+// One code point from UTF-8 at s[i] (i below s.size()), advancing i past it; a
+// malformed or cut-off sequence gives '?'.
+constexpr char32_t utf8_next(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i++]);
+    if (b < 0x80) return b;
+    const std::size_t more = (b & 0xE0) == 0xC0   ? 1
+                             : (b & 0xF0) == 0xE0 ? 2
+                             : (b & 0xF8) == 0xF0 ? 3
+                                                  : 0;
+    if (more == 0) return '?';
+    char32_t c = b & (0x3Fu >> more);
+    for (std::size_t k = 0; k < more; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return '?';
+        c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3Fu);
+    }
+    return c;
+}
+
 constexpr int cp866_from_unicode(char32_t c) {
     if (c < 0x80) return int(c);
     for (int i = 0; i < 128; ++i)

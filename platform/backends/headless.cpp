@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core.h"
+#include "cp866.h"
 #include "picture_file.h"
 
 namespace {
@@ -366,18 +367,11 @@ void key(platform::Key k) {
 }
 
 void type(std::string_view utf8) {
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (std::size_t i = 0; i < utf8.size();) {
         platform::Event e;
         e.kind = platform::EventKind::Text;
-        e.ch = c;
+        e.ch = utf8_next(utf8, i);
         push(e);
-        i += len;
     }
 }
 

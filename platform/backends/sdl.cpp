@@ -37,6 +37,7 @@
 
 #include "backend.h"
 #include "core.h"
+#include "cp866.h"
 #include "layout.h"
 #include "picture_file.h"
 
@@ -283,16 +284,11 @@ void push_key(Key k) {
 }
 
 void push_text(const char* utf8) {
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    while (*s) {
-        unsigned char b = *s;
-        int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
-        ++s;
-        for (int k = 1; k < len && (*s & 0xC0) == 0x80; ++k, ++s) c = (c << 6) | (*s & 0x3Fu);
+    const std::string_view text(utf8);
+    for (std::size_t i = 0; i < text.size();) {
         Event e;
         e.kind = EventKind::Text;
-        e.ch = c;
+        e.ch = utf8_next(text, i);
         push(e);
     }
 }

@@ -33,6 +33,7 @@
 
 #include "backend.h"
 #include "core.h"
+#include "cp866.h"
 
 // --- The page (JavaScript, which the formatter would break) ---
 // clang-format off
@@ -235,16 +236,11 @@ void push_text(char32_t c) {
 
 // The one code point of a key's name, or 0 when the name is longer ("Enter").
 char32_t single_character(const char* utf8) {
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    unsigned char b = s[0];
-    if (b == 0) return 0;
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1Fu) : len == 3 ? (b & 0x0Fu) : (b & 0x07u);
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((s[k] & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (s[k] & 0x3Fu);
-    }
-    return s[len] == 0 ? c : 0;
+    const std::string_view name(utf8);
+    if (name.empty()) return 0;
+    std::size_t i = 0;
+    const char32_t c = utf8_next(name, i);
+    return i == name.size() ? c : 0;
 }
 
 // True when the key is the program's, so that the browser does nothing with it
