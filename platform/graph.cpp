@@ -71,17 +71,27 @@ std::size_t lanes_set(u64 tops) {
     return std::size_t((tops >> 7) * lanes_one >> 56);
 }
 
-// Number of the n bytes at p that differ from c: each word's differing bytes
-// are a 1 in their lane, the lanes add up over a block of words, and the sum of
-// the lanes is taken once per block.
-std::size_t count_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
-    constexpr std::size_t block = 16 * sizeof(u64); // a lane reaches 16, their sum 128
+// Sixteen bytes handled as one, in vector registers where the machine has them.
+typedef std::uint8_t bytes16 __attribute__((vector_size(16)));
+
+// Number of the n bytes at p that differ from c: sixteen at a time, each
+// differing byte adding one to its lane, up to fifteen times before the lanes
+// are summed; then a word at a time, then byte by byte.
+std::size_t tally_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
+    bytes16 colour;
+    for (int i = 0; i < 16; ++i) colour[i] = c;
     std::size_t count = 0, k = 0;
-    for (; k + block <= n; k += block) {
-        u64 lanes = 0;
-        for (std::size_t j = 0; j < block; j += sizeof(u64))
-            lanes += bytes_differing(load_word(p + k + j), c) >> 7;
-        count += std::size_t(lanes * lanes_one >> 56);
+    while (k + sizeof(bytes16) <= n) {
+        bytes16 lanes = {};
+        for (int j = 0; j < 15 && k + sizeof(bytes16) <= n; ++j, k += sizeof(bytes16)) {
+            bytes16 b;
+            std::memcpy(&b, p + k, sizeof b);
+            lanes -= reinterpret_cast<bytes16>(b != colour); // all ones where they differ
+        }
+        u64 low, high;
+        std::memcpy(&low, &lanes, sizeof low);
+        std::memcpy(&high, reinterpret_cast<const std::uint8_t*>(&lanes) + sizeof low, sizeof high);
+        count += std::size_t((low + high) * lanes_one >> 56);
     }
     for (; k + sizeof(u64) <= n; k += sizeof(u64))
         count += lanes_set(bytes_differing(load_word(p + k), c));
@@ -104,6 +114,32 @@ std::size_t find_equal(const std::uint8_t* p, std::size_t i, std::size_t n, std:
     if (i >= n) return n;
     const void* at = std::memchr(p + i, c, n - i);
     return at ? std::size_t(static_cast<const std::uint8_t*>(at) - p) : n;
+}
+
+// Pieces of one colour number, to compare long stretches of pixels with.
+constexpr std::size_t piece = 256;
+constexpr auto solid = [] {
+    std::array<std::array<std::uint8_t, piece>, 16> s{};
+    for (std::size_t c = 0; c < s.size(); ++c) s[c].fill(std::uint8_t(c));
+    return s;
+}();
+
+// The same, a long stretch a piece at a time when it begins with a piece alike
+// all through (most of a picture drawn over as it was, or cleared where little
+// was drawn): such a piece is passed over at one comparison, tried after a
+// piece that was alike.
+std::size_t count_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
+    if (n < piece || c >= solid.size() || std::memcmp(p, solid[c].data(), piece) != 0)
+        return tally_different(p, n, c);
+    std::size_t count = 0, k = piece;
+    bool alike = true;
+    for (; k + piece <= n; k += piece) {
+        if (alike && std::memcmp(p + k, solid[c].data(), piece) == 0) continue;
+        const std::size_t differ = tally_different(p + k, piece, c);
+        count += differ;
+        alike = differ == 0;
+    }
+    return count + tally_different(p + k, n - k, c);
 }
 
 // Writes pixels of one colour, counting those that take a new value. The count
