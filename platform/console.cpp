@@ -76,14 +76,44 @@ void put(int x, int y, std::uint8_t color) {
     ++platform::screen().changes;
 }
 
+// A cell wholly on the screen is read and written a row at a time.
+bool cell_on_screen(int col, int row) {
+    return on_screen(col * cell_w, row * cell_h) &&
+           on_screen(col * cell_w + cell_w - 1, row * cell_h + cell_h - 1);
+}
+
+// Sets the pixels of one cell row where bits (leftmost first) are set, or all
+// of them from values, counting those that change.
+void put_row(std::uint8_t* line, const std::uint8_t* values, unsigned bits) {
+    for (int x = 0; x < cell_w; ++x) {
+        if (!(bits & (0x80u >> x)) || line[x] == values[x]) continue;
+        line[x] = values[x];
+        ++platform::screen().changes;
+    }
+}
+
 void draw_cell(int col, int row, std::uint8_t ch) {
     const std::uint8_t* glyph = platform::glyph8x16(ch);
+    if (cell_on_screen(col, row)) {
+        std::array<std::uint8_t, cell_w> echo_row;
+        echo_row.fill(echo_color);
+        for (int y = 0; y < cell_h; ++y)
+            if (glyph[y])
+                put_row(&pixel(col * cell_w, row * cell_h + y), echo_row.data(), glyph[y]);
+        return;
+    }
     for (int y = 0; y < cell_h; ++y)
         for (int x = 0; x < cell_w; ++x)
             if (glyph[y] & (0x80u >> x)) put(col * cell_w + x, row * cell_h + y, echo_color);
 }
 
 void save_cell(EchoCell& c) {
+    if (cell_on_screen(c.col, c.row)) {
+        for (int y = 0; y < cell_h; ++y)
+            std::memcpy(&c.under[static_cast<std::size_t>(y * cell_w)],
+                        &pixel(c.col * cell_w, c.row * cell_h + y), cell_w);
+        return;
+    }
     for (int y = 0; y < cell_h; ++y)
         for (int x = 0; x < cell_w; ++x) {
             int px = c.col * cell_w + x, py = c.row * cell_h + y;
@@ -93,6 +123,14 @@ void save_cell(EchoCell& c) {
 }
 
 void restore_cell(const EchoCell& c) {
+    if (cell_on_screen(c.col, c.row)) {
+        for (int y = 0; y < cell_h; ++y) {
+            std::uint8_t* line = &pixel(c.col * cell_w, c.row * cell_h + y);
+            const std::uint8_t* was = &c.under[static_cast<std::size_t>(y * cell_w)];
+            if (std::memcmp(line, was, cell_w) != 0) put_row(line, was, 0xFFu);
+        }
+        return;
+    }
     for (int y = 0; y < cell_h; ++y)
         for (int x = 0; x < cell_w; ++x)
             put(c.col * cell_w + x, c.row * cell_h + y,

@@ -111,6 +111,30 @@ const std::uint32_t* convert(const Screen& s, const Cursor& c) {
     return f.rgb.data();
 }
 
+// The row where the colour numbers last differed from those presented: a
+// change mostly goes on where it was, and is found there at once.
+int differing_row = 0;
+
+bool pixels_as_shown() {
+    const Screen& s = screen();
+    const std::vector<std::uint8_t>& was = converted.pixels;
+    const std::size_t width = std::size_t(s.width);
+    if (s.pixels.size() != was.size() || s.pixels.size() != width * std::size_t(s.height))
+        return s.pixels == was;
+    const auto differs = [&](int y) {
+        const std::size_t at = std::size_t(y) * width;
+        return std::memcmp(&s.pixels[at], &was[at], width) != 0;
+    };
+    if (differing_row < s.height && differs(differing_row)) return false;
+    for (int y = 0; y < s.height; ++y) {
+        if (differs(y)) {
+            differing_row = y;
+            return false;
+        }
+    }
+    return true;
+}
+
 // The picture now is the one presented, drawn over again or not.
 bool same_as_shown(const Look& look) {
     const Look& was = shown.look;
@@ -118,7 +142,7 @@ bool same_as_shown(const Look& look) {
            look.height == was.height && look.cursor.visible == was.cursor.visible &&
            (!look.cursor.visible ||
             (look.cursor.x == was.cursor.x && look.cursor.y == was.cursor.y)) &&
-           screen().pixels == converted.pixels;
+           pixels_as_shown();
 }
 
 } // namespace

@@ -324,7 +324,7 @@ void fuzz_screen(Input& in, int count, bool burst) {
     // Fed one per wait, everything before a step has been taken in when it is
     // fed: a line edited back to empty then shows no echo.
     Editor fed;
-    std::vector<std::uint8_t> line_start;
+    static std::vector<std::uint8_t> line_start; // a screen's worth, kept from input to input
     std::size_t lines_fed = 0;
     bool started = false;
     headless::on_idle([&] {
