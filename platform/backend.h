@@ -14,11 +14,12 @@ enum class EventKind : std::uint8_t {
     ButtonUp,
     Key,   // key below
     Text,  // ch: one typed Unicode character
-    Break, // Ctrl+Break or Ctrl+C in the window
+    Break, // Ctrl+Break or Ctrl+C in the window, or an interrupt from the terminal
     Quit,  // the window was closed from the desktop
+    Other, // a key or press the program has no use for: it only answers the end's wait
 };
 
-enum class Key : std::uint8_t { Enter, Backspace, Escape };
+enum class Key : std::uint8_t { Enter, Backspace, Escape, Tab };
 
 struct Event {
     EventKind kind = EventKind::MouseMove;
@@ -49,10 +50,15 @@ MouseVector mouse_vector();
 std::uint64_t now_us();
 std::uint64_t refresh_us();
 
-// Standard output (UTF-8) and standard input; read_line is false at the end of input.
+// Standard output (UTF-8) and standard input; read_line is false at the end of
+// input, and also when an interrupt cut the read short (a Break event follows).
 void terminal_write(std::string_view utf8);
 bool terminal_read_line(std::string& line);
 
+// The program has ended with code, its last picture on the screen: say so where
+// the person looks (the window's title). True when the picture stays after
+// end_program by itself (a page), so that nobody need be asked to let it go.
+bool announce_end(int code);
 [[noreturn]] void end_program(int code);
 
 } // namespace backend

@@ -200,8 +200,7 @@ std::string to_utf8(std::string_view cp866_bytes) {
     } else {
         platform::backend::terminal_write("^C\n");
     }
-    platform::present_if_due(true);
-    platform::backend::end_program(errBreak);
+    platform::end_run(errBreak);
 }
 
 platform::KeyPress wait_key() {
@@ -218,7 +217,7 @@ platform::KeyPress wait_key() {
 void edit_line() {
     con.len = 0;
     con.echoed = 0;
-    platform::backend::text_input(true);
+    platform::want_keys(true);
     for (;;) {
         platform::KeyPress k = wait_key();
         switch (k.kind) {
@@ -243,17 +242,21 @@ void edit_line() {
         case platform::KeyPress::Enter:
             con.echoed = 0;
             next_row();
-            platform::backend::text_input(false);
+            platform::want_keys(false);
             return;
         }
     }
 }
 
-// The end of standard input counts as an empty line.
+// The end of standard input counts as an empty line. An interrupt while the
+// line is read ends the program as Ctrl+Break does.
 void terminal_line() {
     if (platform::take_break()) end_by_break();
     std::string text;
-    if (!platform::backend::terminal_read_line(text)) {
+    const bool got = platform::backend::terminal_read_line(text);
+    platform::pump_events(0);
+    if (platform::take_break()) end_by_break();
+    if (!got) {
         con.input_ended = true;
         text.clear();
     }
@@ -454,6 +457,14 @@ void writeline(std::string_view s) {
 }
 
 void halt(int code) {
-    platform::present_if_due(true);
-    platform::backend::end_program(code);
+    platform::end_run(code);
 }
+
+namespace platform {
+bool console_show(std::string_view text) {
+    if (!graphics()) return false;
+    write_cells(text);
+    next_row();
+    return true;
+}
+} // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -55,8 +56,23 @@ struct KeyPress {
     std::uint8_t byte = 0; // code page 866, for Char
 };
 bool pop_key(KeyPress& k);
-// True once after Ctrl+Break or Ctrl+C was pressed in the window.
+// True once after Ctrl+Break or Ctrl+C was pressed in the window, or an
+// interrupt came from the terminal.
 bool take_break();
+// Typed keys are kept only while a line is read (on): keys pressed meanwhile
+// are not, so that a stray Enter or Space at the menu answers no later prompt.
+// Ctrl+Break is remembered either way.
+void want_keys(bool on);
+
+// Ends the program: the last picture and the cursor presented, then the exit code.
+[[noreturn]] void end_run(int code);
+// The same after a run-time error: the picture, with the message on it, stays
+// until the person answers with a key or a press, or closes the window.
+[[noreturn]] void end_run_when_seen(int code);
+
+// A line of code page 866 text on the graphics screen at the text cursor, in
+// the echo's colour, whatever state the console is in; false without graphics.
+bool console_show(std::string_view text);
 
 // The mouse cursor picture, drawn over the presented frame, never into the framebuffer.
 struct Cursor {

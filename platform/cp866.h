@@ -32,7 +32,6 @@ constexpr char32_t cp866_to_unicode(std::uint8_t b) {
     return b < 0x80 ? char32_t(b) : char32_t(cp866_detail::high[b - 0x80]);
 }
 
-// Byte of a code point, or -1 when it has no code page 866 form.
 // One code point from UTF-8 at s[i] (i below s.size()), advancing i past it; a
 // malformed or cut-off sequence gives '?'.
 constexpr char32_t utf8_next(std::string_view s, std::size_t& i) {
@@ -51,6 +50,7 @@ constexpr char32_t utf8_next(std::string_view s, std::size_t& i) {
     return c;
 }
 
+// Byte of a code point, or -1 when it has no code page 866 form.
 constexpr int cp866_from_unicode(char32_t c) {
     if (c < 0x80) return int(c);
     for (int i = 0; i < 128; ++i)

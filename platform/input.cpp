@@ -47,6 +47,7 @@ Ring<MouseEvent, 1024> mouse_queue;
 constexpr std::size_t key_buffer_size = 16;
 Ring<KeyPress, key_buffer_size> key_buffer;
 bool break_pending = false;
+bool keys_wanted = false;
 
 void queue_mouse(MouseEvent::Kind kind, const Event& e) {
     MouseEvent m{kind, e.x, e.y, e.button};
@@ -61,6 +62,33 @@ void queue_mouse(MouseEvent::Kind kind, const Event& e) {
     mouse_queue.push(m);
 }
 
+// A typed key into the keyboard buffer. Tab is a blank between numbers, and a
+// character without a code page 866 form is taken as one that no number can
+// hold, so that what stands on either side is never read as one number.
+void keep_key(const Event& e) {
+    if (e.kind == EventKind::Key) {
+        switch (e.key) {
+        case Key::Enter:
+            key_buffer.push(KeyPress{KeyPress::Enter});
+            break;
+        case Key::Backspace:
+            key_buffer.push(KeyPress{KeyPress::Backspace});
+            break;
+        case Key::Escape:
+            key_buffer.push(KeyPress{KeyPress::Escape});
+            break;
+        case Key::Tab:
+            key_buffer.push(KeyPress{KeyPress::Char, ' '});
+            break;
+        }
+        return;
+    }
+    // Control characters arrive as keys, never as text.
+    if (e.ch < 0x20 || e.ch == 0x7F) return;
+    const int byte = cp866_from_unicode(e.ch);
+    key_buffer.push(KeyPress{KeyPress::Char, static_cast<std::uint8_t>(byte < 0 ? '?' : byte)});
+}
+
 void dispatch(const Event& e) {
     switch (e.kind) {
     case EventKind::MouseMove:
@@ -72,38 +100,19 @@ void dispatch(const Event& e) {
     case EventKind::ButtonUp:
         queue_mouse(MouseEvent::Up, e);
         break;
-    case EventKind::Key: {
-        KeyPress k;
-        switch (e.key) {
-        case Key::Enter:
-            k.kind = KeyPress::Enter;
-            break;
-        case Key::Backspace:
-            k.kind = KeyPress::Backspace;
-            break;
-        case Key::Escape:
-            k.kind = KeyPress::Escape;
-            break;
-        }
-        key_buffer.push(k);
+    case EventKind::Key:
+    case EventKind::Text:
+        if (keys_wanted) keep_key(e);
         break;
-    }
-    case EventKind::Text: {
-        int byte = cp866_from_unicode(e.ch);
-        // Control characters arrive as keys, never as text; characters
-        // without a code page 866 form are not taken.
-        if (byte >= 0x20 && byte != 0x7F)
-            key_buffer.push(KeyPress{KeyPress::Char, static_cast<std::uint8_t>(byte)});
-        break;
-    }
     case EventKind::Break:
         // Break flushes what was typed ahead, as it always has.
         key_buffer.clear();
         break_pending = true;
         break;
     case EventKind::Quit:
-        present_if_due(true);
-        backend::end_program(0);
+        end_run(0);
+    case EventKind::Other:
+        break;
     }
 }
 
@@ -181,10 +190,51 @@ bool take_break() {
     return b;
 }
 
+void want_keys(bool on) {
+    keys_wanted = on;
+    backend::text_input(on);
+}
+
+void end_run(int code) {
+    present_if_due(true);
+    backend::end_program(code);
+}
+
+void end_run_when_seen(int code) {
+    if (!screen().open || backend::announce_end(code)) end_run(code);
+    // The pointer is shown to answer with, whatever the program had left.
+    cursor().visible = true;
+    // What came before the picture was shown answers nothing; closing the
+    // window still ends the program at once.
+    Event e;
+    while (backend::next_event(e, 0))
+        if (e.kind == EventKind::Quit) end_run(code);
+    for (;;) {
+        if (!wait_event(e, -1)) continue;
+        switch (e.kind) {
+        case EventKind::Key:
+        case EventKind::Text:
+        case EventKind::ButtonDown:
+        case EventKind::Break:
+        case EventKind::Quit:
+        case EventKind::Other:
+            end_run(code);
+        case EventKind::MouseMove:
+            // The cursor goes on following the pointer, as a driver's does.
+            cursor().x = e.x;
+            cursor().y = e.y;
+            break;
+        case EventKind::ButtonUp:
+            break;
+        }
+    }
+}
+
 void reset_input() {
     mouse_queue.clear();
     key_buffer.clear();
     break_pending = false;
+    keys_wanted = false;
 }
 
 void reset_platform() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "backend.h"
 #include "core.h"
@@ -47,6 +48,10 @@ void runerror(int code, const void* place) {
     std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\n", code,
                   static_cast<unsigned>(offset >> 16), static_cast<unsigned>(offset & 0xFFFFu));
     platform::backend::terminal_write(text);
-    platform::present_if_due(true);
-    platform::backend::end_program(code);
+    // Where the console writes, too: a person who started the program from a
+    // menu has no terminal to read it on.
+    std::string_view line(text);
+    line.remove_suffix(1);
+    platform::console_show(line);
+    platform::end_run_when_seen(code);
 }

@@ -1,5 +1,6 @@
-// Run-time errors: the message on standard output, then the end of the program
-// with the error number as exit code.
+// Run-time errors: the message on standard output and, on the graphics screen,
+// where the console writes; then the end of the program with the error number
+// as exit code, once the person has answered the picture with a key or a press.
 //
 //   Runtime error 106 at 0001:2F4C.
 //

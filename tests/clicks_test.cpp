@@ -81,14 +81,6 @@ TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
              numbers();
          },
          Waits::InTheLoop},
-        // The plot takes no time here: the release has come when it ends.
-        {"the numbers typed ahead, then a click",
-         [] {
-             numbers();
-             headless::after_ms(300);
-             headless::click(15, 35);
-         },
-         Waits::InTheLoop},
         {"a press held through the prompt",
          [] {
              headless::move(15, 35);

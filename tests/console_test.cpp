@@ -458,6 +458,103 @@ TEST_F(ConsoleScreen, BreakEchoesAndEndsWith255) {
     EXPECT_TRUE(echo_colour_only(before, 3, 2));
 }
 
+// Whatever is typed between two numbers, they are never read as one.
+TEST_F(ConsoleScreen, NumbersAreNeverMerged) {
+    struct Case {
+        const char* name;
+        std::function<void(Typist&)> keys;
+        std::vector<double> expected; // empty: malformed
+        std::uint8_t echo;            // what the second cell shows
+    };
+    const Case cases[] = {
+        {"Tab between them", [](Typist& t) { t.type("1").key(Key::Tab).line("2"); }, {1, 2}, ' '},
+        {"a euro sign between them",
+         [](Typist& t) {
+             t.line("1\xE2\x82\xAC"
+                    "2");
+         },
+         {},
+         '?'},
+        {"a u with diaeresis between them",
+         [](Typist& t) {
+             t.line("1\xC3\xBC"
+                    "2");
+         },
+         {},
+         '?'},
+        {"a Cyrillic letter between them",
+         [](Typist& t) {
+             t.line("1\xD0\xB6"
+                    "2");
+         },
+         {},
+         0xA6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Typist t;
+        std::vector<std::uint8_t> echoed;
+        c.keys(t);
+        t.then([&] {
+            echoed = platform::screen().pixels;
+            headless::key(Key::Enter); // the answer to the error's message
+        });
+        t.start();
+        std::vector<double> got;
+        const bool two = c.expected.size() == 2;
+        int code = -1;
+        try {
+            code = read_at(1, 3, got, two ? 2 : 1);
+        } catch (const headless::ScriptExhausted&) {
+        }
+        if (two) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(got, c.expected);
+            echoed = platform::screen().pixels;
+        } else {
+            EXPECT_EQ(code, 106);
+        }
+        // The second cell of row 3 holds the glyph of c.echo over the pattern.
+        const std::uint8_t* glyph = platform::glyph8x16(c.echo);
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const auto i = static_cast<std::size_t>((32 + y) * 640 + 8 + x);
+                wrong += echoed[i] != ((glyph[y] & (0x80u >> x)) ? 15 : before[i]);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The message goes on the line after the echo, in the echo's cells and colour,
+// and is there when the program waits for the answer.
+TEST_F(ConsoleScreen, RunTimeErrorIsWrittenOnTheLineAfterTheEcho) {
+    std::vector<std::uint8_t> at_answer;
+    typist.line("0,5 1").then([&] {
+        at_answer = platform::screen().pixels;
+        headless::type("x");
+    });
+    typist.start();
+    std::vector<double> got;
+    EXPECT_EQ(read_at(1, 3, got, 2), 106);
+    std::string message = headless::stdout_text();
+    ASSERT_TRUE(is_error_message(message, 106)) << message;
+    message.pop_back();
+    ASSERT_FALSE(at_answer.empty()) << "no wait for the answer";
+    int wrong = 0;
+    for (int col = 0; col < 80; ++col) {
+        const std::uint8_t* glyph = platform::glyph8x16(
+            col < static_cast<int>(message.size()) ? static_cast<std::uint8_t>(message[col]) : ' ');
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const auto i = static_cast<std::size_t>((48 + y) * 640 + col * 8 + x);
+                wrong += at_answer[i] != ((glyph[y] & (0x80u >> x)) ? 15 : before[i]);
+            }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ConsoleScreen, EveryKeyEndsInANumberOrTheError) {
     // Keys at random, in lines up to and past the limit.
     const char* const keys[] = {"0", "1", "5", "9", "+", "-", ".",

@@ -9,8 +9,8 @@
 
 #include "app/field.h"
 #include "app/plotters.h"
-#include "platform/backends/headless.h"
 #include "mouse/mouse.h"
+#include "platform/backends/headless.h"
 #include "platform/graph.h"
 
 namespace {
@@ -214,6 +214,8 @@ TEST_F(Plotters, BadParametersEndTheProgramBeforeAnyOfTheCurve) {
         SCOPED_TRACE(c.name);
         SetUp();
         headless::enter_line(c.input);
+        headless::after_ms(500);
+        headless::key(platform::Key::Enter); // the person has read the message
         EXPECT_EQ(headless::run(c.plot), c.code);
         std::string prefix = "Runtime error " + std::to_string(c.code) + " at ";
         EXPECT_EQ(headless::stdout_text().substr(0, prefix.size()), prefix);

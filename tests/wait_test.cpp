@@ -146,6 +146,8 @@ TEST(Waits, EachEchoedKeyShowsBeforeTheNextWait) {
             start_afresh();
             headless::set_fast_typing(t.fast);
             click_item(readers[0], clicks[0]);
+            // A burst comes once the prompt is up: keys before it are not kept.
+            if (t.fast) headless::after_ms(250);
             for (std::size_t i = 0; i < n; ++i) {
                 headless::after_ms(t.gap_ms);
                 headless::type(keys.substr(i, 1));
@@ -184,11 +186,31 @@ TEST(Waits, EveryWayOutLeavesThePictureOnTheDisplay) {
              headless::click(195, 5);
          },
          0},
-        {"run-time error",
+        {"run-time error, answered with a key",
          [] {
              headless::click(15, 35);
              headless::after_ms(300);
              headless::enter_line("2,5");
+             headless::after_ms(1500);
+             headless::type("x");
+         },
+         106},
+        {"run-time error, answered with a click",
+         [] {
+             headless::click(15, 35);
+             headless::after_ms(300);
+             headless::enter_line("2,5");
+             headless::after_ms(1500);
+             headless::click(400, 300);
+         },
+         106},
+        {"run-time error, the window closed",
+         [] {
+             headless::click(15, 35);
+             headless::after_ms(300);
+             headless::enter_line("2,5");
+             headless::after_ms(1500);
+             headless::close_window();
          },
          106},
         {"Ctrl+C at a prompt",

@@ -69,6 +69,8 @@ struct State {
     std::uint64_t refresh_us = 16667;
     bool fast_typing = false;
     bool text_input = false;
+    bool interrupted = false;
+    int announced = -1;
     std::uint64_t clock_us = clock_start_us;
     std::uint64_t gap_us = 0; // before the next event queued
     std::uint64_t last_taken_us = clock_start_us;
@@ -232,6 +234,12 @@ bool is_typing(EventKind k) {
 
 bool next_event(Event& e, int timeout_ms) {
     auto& s = state();
+    if (s.interrupted) {
+        s.interrupted = false;
+        e = Event{};
+        e.kind = EventKind::Break;
+        return true;
+    }
     // Mouse events flow whenever the program looks. Anything else is handed
     // over one per wait, as a person types while the program waits: whatever
     // came before has been taken in by then, and no key overflows the buffer.
@@ -294,10 +302,15 @@ void terminal_write(std::string_view utf8) {
 
 bool terminal_read_line(std::string& line) {
     auto& s = state();
-    if (s.stdin_lines.empty()) return false;
+    if (s.interrupted || s.stdin_lines.empty()) return false;
     line = s.stdin_lines.front();
     s.stdin_lines.pop_front();
     return true;
+}
+
+bool announce_end(int code) {
+    state().announced = code;
+    return false;
 }
 
 void end_program(int code) {
@@ -390,6 +403,14 @@ void close_window() {
     platform::Event e;
     e.kind = platform::EventKind::Quit;
     push(e);
+}
+
+void interrupt() {
+    state().interrupted = true;
+}
+
+int announced_end() {
+    return state().announced;
 }
 
 std::size_t pending() {

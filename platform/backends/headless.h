@@ -48,6 +48,10 @@ void type(std::string_view utf8);       // one Text event per character
 void enter_line(std::string_view utf8); // type, then Enter
 void ctrl_break();
 void close_window();
+// An interrupt from the terminal (SIGINT), now rather than in script order: a
+// terminal read in progress is cut short, and the next look at the input finds
+// a Break.
+void interrupt();
 std::size_t pending();
 // The next event queued comes ms after the one before it (after now when
 // nothing is queued). The program's clock is platform::backend::now_us().
@@ -62,6 +66,9 @@ bool text_input_on();
 // Called whenever the program waits and the script is empty; the default
 // throws ScriptExhausted. A hook may queue more input or throw.
 void on_idle(std::function<void()> hook);
+
+// The exit code the program announced at its end (announce_end), -1 if none.
+int announced_end();
 
 // Standard input lines for the terminal (nullopt-like: none means end of input).
 void set_stdin(std::string_view text);

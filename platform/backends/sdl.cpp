@@ -16,18 +16,23 @@
 // asks for a renderer, an SDL renderer draws instead.
 //
 // The system pointer is hidden over the window; the platform's own arrow is
-// drawn into the frame. Keys: Enter, Backspace, Escape, typed text (taken only
-// while a line is read), Ctrl+C and Ctrl+Break/Pause; Alt+F4 closes; Ctrl+F5
-// saves the picture as a PNG file. The refresh rate is the display mode's, 60
-// Hz when the display does not tell. No display is also what SDL's offscreen
-// and dummy video drivers mean.
+// drawn into the frame. Keys: Enter, Backspace, Escape, Tab, typed text (taken
+// only while a line is read), Ctrl+C and Ctrl+Break/Pause; any other key, and
+// a press over the bars, is passed on as of no use but to answer the wait at
+// the end. Alt+F4 closes; Ctrl+F5 saves the picture as a PNG file. The title
+// is the desktop entry's name, and says so when the program has ended. SIGINT
+// from a terminal is Ctrl+Break; SIGTERM and SIGHUP end at once. The refresh
+// rate is the display mode's, 60 Hz when the display does not tell. No display
+// is also what SDL's offscreen and dummy video drivers mean.
 
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +45,7 @@
 #include "cp866.h"
 #include "layout.h"
 #include "picture_file.h"
+#include "posix_process.h"
 
 #ifdef PLOTTER_X11
 #include <SDL_syswm.h>
@@ -70,6 +76,9 @@ int frame_w = 0, frame_h = 0;
 bool fullscreen = true;
 bool managed = true; // a window manager answers full-screen requests
 std::uint64_t refresh_interval_us = 1000000 / 60;
+
+// The event that wakes a wait when an interrupt came from the terminal.
+std::atomic<Uint32> wake_event{0};
 
 // The frame last presented, and whether the window needs all of it drawn anew.
 std::vector<std::uint32_t> shown;
@@ -293,6 +302,27 @@ void push_text(const char* utf8) {
     }
 }
 
+// Keys that are only held with others (Alt of Alt+F4, Ctrl of Ctrl+F5).
+bool is_modifier(SDL_Keycode sym) {
+    switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void key_down(const SDL_KeyboardEvent& k) {
     SDL_Keycode sym = k.keysym.sym;
     SDL_Scancode code = k.keysym.scancode;
@@ -314,6 +344,10 @@ void key_down(const SDL_KeyboardEvent& k) {
         push_key(Key::Backspace);
     } else if (sym == SDLK_ESCAPE) {
         push_key(Key::Escape);
+    } else if (sym == SDLK_TAB) {
+        push_key(Key::Tab);
+    } else if (!k.repeat && !is_modifier(sym)) {
+        push_kind(EventKind::Other);
     }
 }
 
@@ -336,7 +370,10 @@ bool passed_down[3] = {};
 void mouse_event(EventKind kind, int wx, int wy, int button) {
     const layout::FramePoint p = layout::to_frame(view(), wx, wy);
     if (kind == EventKind::ButtonDown) {
-        if (!p.inside) return;
+        if (!p.inside) {
+            push_kind(EventKind::Other); // answers the wait at the end only
+            return;
+        }
         passed_down[button] = true;
     } else if (kind == EventKind::ButtonUp) {
         if (!p.inside && !passed_down[button]) return;
@@ -350,7 +387,36 @@ void mouse_event(EventKind kind, int wx, int wy, int button) {
     push(e);
 }
 
+// The desktop entry's name, in the language its menu shows it in.
+bool russian_desktop() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return std::strncmp(v, "ru", 2) == 0;
+    }
+    return false;
+}
+
+const char* window_title() {
+    return russian_desktop() ? "Графопостроитель" : "Plotter";
+}
+
+void wake_from_interrupt() {
+    if (const Uint32 type = wake_event.load(); type != 0) {
+        SDL_Event ev{};
+        ev.type = type;
+        SDL_PushEvent(&ev);
+    }
+}
+
+void take_interrupt() {
+    if (posix_process::take_interrupt()) push_kind(EventKind::Break);
+}
+
 void translate(const SDL_Event& ev) {
+    if (ev.type == wake_event.load()) {
+        take_interrupt();
+        return;
+    }
     switch (ev.type) {
     case SDL_MOUSEMOTION:
         mouse_event(EventKind::MouseMove, ev.motion.x, ev.motion.y, 0);
@@ -441,6 +507,11 @@ bool window_manager_runs() {
 } // namespace
 
 bool open_display(int width, int height) {
+    // Before SDL starts threads of its own, which must leave the signals alone.
+    posix_process::start(wake_from_interrupt);
+    // Window titles are UTF-8, which X converts by the C library's character
+    // type: in the plain C locale a title beyond ASCII would not be set.
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -474,12 +545,12 @@ bool open_display(int width, int height) {
         // Created full-screen, so that the manager maps it so at once; the
         // size is the window's for when it leaves full screen.
         const SDL_Rect r = window_place(display, 0, 0, 0, 0);
-        window =
-            SDL_CreateWindow("plotter", r.x, r.y, r.w, r.h, flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        window = SDL_CreateWindow(window_title(), r.x, r.y, r.w, r.h,
+                                  flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_Rect desk{0, 0, 2 * width, 2 * height};
         SDL_GetDisplayBounds(display, &desk);
-        window = SDL_CreateWindow("plotter", desk.x, desk.y, desk.w, desk.h,
+        window = SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
                                   flags | SDL_WINDOW_BORDERLESS);
     }
     if (!window) {
@@ -505,6 +576,8 @@ bool open_display(int width, int height) {
     }
     shown.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     stale = true;
+    if (const Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
+        wake_event = type;
     SDL_ShowCursor(SDL_DISABLE);
     // Typed text is taken only while a line is read (text_input).
     SDL_StopTextInput();
@@ -527,6 +600,7 @@ bool next_event(Event& e, int timeout_ms) {
     // poll would keep a core busy for nothing. A poll that found nothing is
     // good for a quarter of a millisecond.
     static std::uint64_t found_nothing_at = 0;
+    take_interrupt();
     const std::uint64_t start = now_us();
     if (timeout_ms == 0 && pending.empty() && start - found_nothing_at < 250) return false;
     const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
@@ -598,16 +672,18 @@ void terminal_write(std::string_view utf8) {
 }
 
 bool terminal_read_line(std::string& line) {
-    line.clear();
-    int c = 0;
-    bool any = false;
-    while ((c = std::getchar()) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
+    return posix_process::read_line(line);
+}
+
+bool announce_end(int code) {
+    if (!window) return true;
+    char title[128];
+    std::snprintf(title, sizeof title,
+                  russian_desktop() ? "%s — программа завершилась с кодом %d"
+                                    : "%s — the program has ended with exit code %d",
+                  window_title(), code);
+    SDL_SetWindowTitle(window, title);
+    return false;
 }
 
 void end_program(int code) {

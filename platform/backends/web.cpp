@@ -265,6 +265,11 @@ EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
         push_key(Key::Backspace);
         return EM_TRUE;
     }
+    // Tab separates numbers; while nothing is read it moves the focus as usual.
+    if (key == "Tab" && !ctrl && !alt && !meta && keys_wanted) {
+        push_key(Key::Tab);
+        return EM_TRUE;
+    }
     if (key == "Escape" || key == "Esc") {
         push_key(Key::Escape);
         return EM_TRUE;
@@ -541,6 +546,11 @@ bool terminal_read_line(std::string& line) {
             return true;
         }
     }
+}
+
+// The canvas keeps the picture and the page says the program has ended.
+bool announce_end(int) {
+    return true;
 }
 
 void end_program(int code) {

@@ -44,7 +44,7 @@ struct Input {
     }
 };
 
-enum class Kind { Text, Backspace, Escape, Enter, Break };
+enum class Kind { Text, Backspace, Escape, Enter, Tab, Break };
 struct Step {
     Kind kind;
     char32_t ch = 0;
@@ -65,8 +65,10 @@ void next_key(Input& in, std::vector<Step>& out) {
         out.push_back({Kind::Backspace});
     } else if (b < 0xEA) {
         out.push_back({Kind::Escape});
-    } else if (b < 0xF4) {
+    } else if (b < 0xF3) {
         out.push_back({Kind::Enter});
+    } else if (b == 0xF3) {
+        out.push_back({Kind::Tab});
     } else if (b == 0xF4) {
         out.push_back({Kind::Break});
     } else if (b == 0xF5) {
@@ -102,10 +104,12 @@ std::string utf8_of(char32_t c) {
     return s;
 }
 
-// The byte a typed character leaves in the line, or -1 when it is not taken.
+// The byte a typed character leaves in the line, or -1 when it is not taken:
+// control characters are not, and one without a code page 866 form leaves '?'.
 int taken(char32_t c) {
+    if (c < 0x20 || c == 0x7F) return -1;
     const int b = cp866_from_unicode(c);
-    return b >= 0x20 && b != 0x7F ? b : -1;
+    return b < 0 ? '?' : b;
 }
 
 bool digit(std::uint8_t c) {
@@ -232,7 +236,9 @@ Run read_numbers(int count) {
             halt(0);
         });
     } catch (const headless::ScriptExhausted&) {
-        r.exhausted = true;
+        // On the screen a run-time error waits for its answer, the end announced.
+        r.exhausted = headless::announced_end() < 0;
+        if (!r.exhausted) r.code = headless::announced_end();
     }
     return r;
 }
@@ -278,6 +284,9 @@ struct Editor {
             lines.push_back(line);
             line.clear();
             break;
+        case Kind::Tab:
+            if (line.size() < line_max) line += ' ';
+            break;
         case Kind::Break:
             broke = true;
             break;
@@ -298,6 +307,9 @@ void queue(const Step& s) {
         break;
     case Kind::Enter:
         headless::key(platform::Key::Enter);
+        break;
+    case Kind::Tab:
+        headless::key(platform::Key::Tab);
         break;
     case Kind::Break:
         headless::ctrl_break();

@@ -1,0 +1,213 @@
+// What a person who errs sees: a run-time error's message on the screen over
+// the picture, which stays until they answer it; and keys that could make two
+// numbers one, or answer a prompt not yet asked, are never taken so.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/program.h"
+#include "fresh.h"
+#include "platform/backends/headless.h"
+#include "platform/core.h"
+#include "platform/graph.h"
+#include "platform/runerror.h"
+
+namespace {
+
+using platform::Key;
+
+constexpr std::uint32_t white_rgb = 0xFFFFFF;
+
+// The run goes on until it waits with nothing more scripted; false if it ended.
+bool waits_at_the_end_of_the_script() {
+    try {
+        headless::run(plotter_main);
+    } catch (const headless::ScriptExhausted&) {
+        return true;
+    }
+    return false;
+}
+
+// y = x, then y=k*x+b again with a decimal comma.
+void plot_then_err() {
+    headless::after_ms(1000);
+    headless::click(15, 35);
+    headless::after_ms(300);
+    headless::enter_line("1 0");
+    headless::after_ms(500);
+    headless::click(15, 35);
+    headless::after_ms(300);
+    headless::enter_line("0,5 1");
+}
+
+// The message's text cells on the presented frame: text row 4 (pixel rows 48
+// to 63) from column 1, each glyph's strokes white.
+int message_strokes_missing(const std::string& message) {
+    const std::uint32_t* f = headless::last_frame();
+    if (!f) return -1;
+    int missing = 0;
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const std::uint8_t* glyph = platform::glyph8x16(static_cast<std::uint8_t>(message[i]));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (glyph[y] & (0x80u >> x))
+                    missing += f[(48 + y) * 640 + static_cast<int>(i) * 8 + x] != white_rgb;
+    }
+    return missing;
+}
+
+TEST(RunTimeError, ShowsOverThePictureUntilAnswered) {
+    start_afresh();
+    plot_then_err();
+    ASSERT_TRUE(waits_at_the_end_of_the_script()) << "the program ended unanswered";
+    std::string out = headless::stdout_text();
+    ASSERT_EQ(out.rfind("Runtime error 106 at ", 0), 0u) << out;
+    ASSERT_EQ(out.back(), '\n');
+    out.pop_back();
+    EXPECT_EQ(message_strokes_missing(out), 0) << "the message on the screen";
+    EXPECT_EQ(getpixel(369, 189), green) << "the curve drawn before stays";
+    EXPECT_TRUE(platform::cursor().visible);
+    EXPECT_EQ(headless::announced_end(), 106);
+}
+
+TEST(RunTimeError, EndsWithItsCodeOnceAnswered) {
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"Enter", [] { headless::key(Key::Enter); }, true},
+        {"a typed letter", [] { headless::type("q"); }, true},
+        {"a click in the field", [] { headless::click(400, 300); }, true},
+        {"a right click on the panel", [] { headless::click(100, 50, 1); }, true},
+        {"Ctrl+Break", [] { headless::ctrl_break(); }, true},
+        {"the window closed", [] { headless::close_window(); }, true},
+        {"the pointer moved, nothing else", [] { headless::move(500, 400); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_afresh();
+        plot_then_err();
+        headless::after_ms(1500);
+        c.answer();
+        int code = -1;
+        try {
+            code = headless::run(plotter_main);
+        } catch (const headless::ScriptExhausted&) {
+        }
+        EXPECT_EQ(code, c.ends ? 106 : -1);
+        if (!c.ends) {
+            // The cursor goes on following the pointer meanwhile, on the display too.
+            EXPECT_EQ(platform::cursor().x, 500);
+            EXPECT_EQ(platform::cursor().y, 400);
+        }
+    }
+}
+
+TEST(RunTimeError, InputFromBeforeTheMessageShowedAnswersNothing) {
+    start_afresh();
+    plot_then_err();
+    headless::click(400, 300); // on the heels of the Enter
+    EXPECT_TRUE(waits_at_the_end_of_the_script());
+}
+
+TEST(RunTimeError, WithoutADisplayEndsAtOnce) {
+    start_afresh();
+    headless::set_display(false);
+    headless::set_stdin("\n");
+    EXPECT_EQ(headless::run([] { runerror(200, nullptr); }), 200);
+    EXPECT_EQ(headless::stdout_text(), "Runtime error 200 at 0000:0000.\n");
+    EXPECT_EQ(headless::announced_end(), -1);
+}
+
+// Keys pressed while no number is read: at the menu, then the prompt comes
+// and "1" is typed. Its echo must be the first of text row 3, the program still
+// reading, whatever came before.
+TEST(StrayKeys, AtTheMenuAnswerNoPrompt) {
+    struct Case {
+        const char* name;
+        std::function<void()> stray;
+    };
+    const Case cases[] = {
+        {"six Enters",
+         [] {
+             for (int i = 0; i < 6; ++i) headless::key(Key::Enter);
+         }},
+        {"a Space and a slash", [] { headless::type(" /"); }},
+        {"numbers and Enter", [] { headless::enter_line("5 5"); }},
+        {"Backspace, Esc and Tab",
+         [] {
+             headless::key(Key::Backspace);
+             headless::key(Key::Escape);
+             headless::key(Key::Tab);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_afresh();
+        headless::after_ms(1000);
+        headless::click(300, 300); // the menu comes
+        headless::after_ms(300);
+        c.stray();
+        headless::after_ms(300);
+        headless::click(15, 35);
+        headless::after_ms(300);
+        headless::type("1");
+        ASSERT_TRUE(waits_at_the_end_of_the_script()) << "the program ended";
+        EXPECT_FALSE(platform::cursor().visible) << "not reading";
+        EXPECT_EQ(getpixel(150, 60), green) << "not reading";
+        int echo = 0, below = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) {
+                echo += getpixel(x, 32 + y) == white;
+                for (int row = 3; row < 6; ++row) below += getpixel(x, 16 * row + y) == white;
+            }
+        EXPECT_GT(echo, 0) << "the echo of 1 at column 1 of row 3";
+        EXPECT_EQ(below, 0) << "an echo on a row further down";
+    }
+}
+
+TEST(StrayKeys, CtrlBreakAtTheMenuEndsTheNextPrompt) {
+    start_afresh();
+    headless::after_ms(1000);
+    headless::click(300, 300);
+    headless::after_ms(300);
+    headless::ctrl_break();
+    headless::after_ms(300);
+    headless::click(15, 35);
+    EXPECT_EQ(headless::run(plotter_main), 255);
+}
+
+// An interrupt from the terminal is Ctrl+Break, with a window or without.
+TEST(Interrupt, IsCtrlBreakAtTheNextRead) {
+    struct Case {
+        const char* name;
+        bool display;
+        std::function<void()> script;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"at the Enter wait without a display", false, [] {}, "ошибка инициализации\n^C\n"},
+        {"at the menu, then a prompt", true,
+         [] {
+             headless::after_ms(1000);
+             headless::click(15, 35);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_afresh();
+        headless::set_display(c.display);
+        c.script();
+        headless::interrupt();
+        EXPECT_EQ(headless::run(plotter_main), 255);
+        EXPECT_EQ(headless::stdout_text(), c.out);
+    }
+}
+
+} // namespace
