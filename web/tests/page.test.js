@@ -141,10 +141,29 @@ describe('a plot with typed parameters', () => {
   }
 });
 
+describe('keys pressed while no number is read', () => {
+  it('answer no later prompt: six Enters, a Space and a slash at the menu', async () => {
+    const page = await h.open(browser, server.url);
+    await h.click(page, 300, 300);
+    assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
+    for (let i = 0; i < 6; ++i) await page.keyboard.press('Enter');
+    await page.keyboard.type(' /');
+    await page.waitForTimeout(200);
+    await click_item_row1(page, false);
+    await page.keyboard.type('1 2');
+    // The echo on text row 3, where the prompt's first line goes.
+    assert.ok(await h.until(() => echoed(page)), 'the echo is not on row 3');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    assert.equal(await page.locator('#status').getAttribute('data-exit-code'), null, 'ended');
+    await page.context().close();
+  });
+});
+
 describe('ways out', () => {
   // Each case ends the program; then the last picture stays and nothing reacts.
   const cases = [
-    { name: 'a comma in a number: run-time error 106', code: 106,
+    { name: 'a comma in a number: run-time error 106', code: 106, message: true,
       console: /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
       steps: async (page) => {
         await click_item_row1(page, false);
@@ -153,7 +172,7 @@ describe('ways out', () => {
       } },
     // Dropped instead of kept as its code page 866 byte, the letter would leave
     // one number on the line, and the read would wait for the next.
-    { name: 'a Cyrillic letter for a number: run-time error 106', code: 106,
+    { name: 'a Cyrillic letter for a number: run-time error 106', code: 106, message: true,
       console: /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
       steps: async (page) => {
         await click_item_row1(page, false);
@@ -179,6 +198,8 @@ describe('ways out', () => {
       assert.match(end.text, new RegExp(`завершилась с кодом ${c.code}\\.`));
       assert.match(await page.locator('#console').inputValue(), c.console);
       if (c.code !== 0) assert.ok(await echoed(page), 'the typed line is gone from the screen');
+      // The message's "R" on the line after the echo, where the panel was green.
+      if (c.message) assert.equal(await h.pixel(page, 1, 50), colour.white, 'no message on the canvas');
       assert.equal(await h.pixel(page, 319, 155), colour.brown, 'the axes are gone');
       const last = await h.frame(page);
       await h.click(page, 30, 50);
