@@ -53,14 +53,20 @@ start_x() {
 }
 
 # The window manager, once it has announced itself on the root window.
+# Now and then openbox fails to open a display that has just answered; it gets
+# two more tries.
 start_wm() {
   [ "$wm" = openbox ] || fail "unknown window manager '$wm'"
-  openbox --sm-disable >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$wm_pid" 2>/dev/null || break
-    sleep 0.1
+  for _ in 1 2 3; do
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$wm_pid" 2>/dev/null && break
+    sleep 0.2
   done
   cat "$work/wm.log" >&2
   fail "openbox did not start"
