@@ -30,16 +30,51 @@ add_custom_command(OUTPUT ${man_page}
   COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/plotter.1 > ${man_page}
   DEPENDS ${CMAKE_SOURCE_DIR}/docs/plotter.1
   COMMENT "Compressing the manual page")
-add_custom_target(desktop_files ALL DEPENDS ${icon_files} ${man_page})
+
+# The changelog, compressed as Debian keeps it; the package is native (its
+# version has no Debian revision), so it is the one changelog.
+set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/changelog > ${changelog}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(desktop_files ALL DEPENDS ${icon_files} ${man_page} ${changelog})
+
+# The copyright file in Debian's machine-readable format, made from LICENSE:
+# its copyright line gives the holders, the rest is the licence's text.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+[^\n])\n*$")
+  message(FATAL_ERROR "LICENSE: no line \"Copyright (c) YEAR HOLDER\" before the licence's text")
+endif()
+set(copyright_holders "${CMAKE_MATCH_1}")
+# Continuation lines start with a blank; an empty one is written " .".
+string(REPLACE "\n\n" "\n.\n" licence_text "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " licence_text " ${licence_text}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/copyright @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: plotter
+Upstream-Contact: plotter developers <plotter@example.org>
+Comment: The program's glyphs are made at build time from the console fonts
+ FullCyrSlav-VGA8, Uni2-VGA8 and FullCyrSlav-VGA16 of Debian's package
+ console-setup-linux, which its copyright file declares public domain.
+
+Files: *
+Copyright: @copyright_holders@
+License: Expat
+@licence_text@
+")
 
 install(TARGETS plotter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plotter.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${changelog} ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME plotter)
 set(CPACK_PACKAGE_VERSION 1.0.0)
-set(CPACK_PACKAGE_CONTACT "plotter developers <plotter@localhost>")
+set(CPACK_PACKAGE_CONTACT "plotter developers <plotter@example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive plotter of elementary functions")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Plots seven families of elementary functions on a Cartesian field with the\n\
