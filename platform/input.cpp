@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-// A fixed ring of events; full means the newest event is dropped.
+// A fixed ring of events; a push onto a full one is refused.
 template <typename T, std::size_t N> class Ring {
   public:
     bool push(const T& v) {
@@ -42,24 +42,55 @@ template <typename T, std::size_t N> class Ring {
     std::size_t head_ = 0, count_ = 0;
 };
 
-Ring<MouseEvent, 1024> mouse_queue;
 // The keyboard buffer holds what a user types ahead, within reason.
 constexpr std::size_t key_buffer_size = 16;
 Ring<KeyPress, key_buffer_size> key_buffer;
 bool break_pending = false;
 bool keys_wanted = false;
 
-void queue_mouse(MouseEvent::Kind kind, const Event& e) {
-    MouseEvent m{kind, e.x, e.y, e.button};
-    // Consecutive moves only matter for where they end.
-    if (kind == MouseEvent::Move) {
-        MouseEvent* last = mouse_queue.back();
-        if (last && last->kind == MouseEvent::Move) {
-            *last = m;
+constexpr std::size_t mouse_queue_size = 1024;
+Ring<MouseEvent, mouse_queue_size> mouse_queue;
+
+// Consecutive moves only matter for where they end.
+void append(Ring<MouseEvent, mouse_queue_size>& q, const MouseEvent& m) {
+    MouseEvent* last = q.back();
+    if (m.kind == MouseEvent::Move && last && last->kind == MouseEvent::Move)
+        *last = m;
+    else
+        q.push(m);
+}
+
+// The queue without the events that drop says so, moves joined anew.
+template <typename Drop> void rebuild(Drop drop) {
+    Ring<MouseEvent, mouse_queue_size> rest;
+    for (std::size_t i = 0; i < mouse_queue.size(); ++i)
+        if (!drop(i, mouse_queue.at(i))) append(rest, mouse_queue.at(i));
+    mouse_queue = rest;
+}
+
+// A full queue gives up its oldest whole click, the press with its release:
+// what the buttons end up as stays right, and no press is left without its
+// release. The moves around it stay, so later presses happen where they did.
+void make_room() {
+    const std::size_t n = mouse_queue.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const MouseEvent down = mouse_queue.at(i);
+        if (down.kind != MouseEvent::Down) continue;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const MouseEvent& up = mouse_queue.at(j);
+            if (up.kind != MouseEvent::Up || up.button != down.button) continue;
+            rebuild([&](std::size_t k, const MouseEvent&) { return k == i || k == j; });
             return;
         }
     }
-    mouse_queue.push(m);
+}
+
+void queue_mouse(MouseEvent::Kind kind, const Event& e) {
+    const MouseEvent m{kind, e.x, e.y, e.button};
+    const MouseEvent* last = mouse_queue.back();
+    const bool joins = kind == MouseEvent::Move && last && last->kind == MouseEvent::Move;
+    if (!joins && mouse_queue.size() == mouse_queue_size) make_room();
+    append(mouse_queue, m);
 }
 
 // A typed key into the keyboard buffer. Tab is a blank between numbers, and a
@@ -170,14 +201,7 @@ bool peek_mouse_event(MouseEvent& e) {
 }
 
 void drop_mouse_moves() {
-    std::size_t n = mouse_queue.size(), kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        MouseEvent m = mouse_queue.at(i);
-        if (m.kind != MouseEvent::Move) mouse_queue.at(kept++) = m;
-    }
-    Ring<MouseEvent, 1024> rest;
-    for (std::size_t i = 0; i < kept; ++i) rest.push(mouse_queue.at(i));
-    mouse_queue = rest;
+    rebuild([](std::size_t, const MouseEvent& m) { return m.kind == MouseEvent::Move; });
 }
 
 bool pop_key(KeyPress& k) {

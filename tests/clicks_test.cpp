@@ -44,6 +44,19 @@ void quick_click(int x, int y) {
     headless::release();
 }
 
+// Far more clicks than the mouse queue holds, 3 ms apart, the pointer still
+// but once, so that the queue fills up between a press and its release.
+void many_clicks(int x, int y) {
+    quick_click(x, y);
+    headless::move(x, y + 1);
+    for (int i = 0; i < 1500; ++i) {
+        headless::after_ms(3);
+        headless::press();
+        headless::after_ms(2);
+        headless::release();
+    }
+}
+
 TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
     struct Case {
         const char* name;
@@ -81,6 +94,33 @@ TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
              numbers();
          },
          Waits::InTheLoop},
+        {"more clicks on the close box than the queue holds",
+         [] {
+             quick_click(15, 35);
+             headless::after_ms(200);
+             many_clicks(195, 5);
+             headless::move(300, 300);
+             numbers();
+         },
+         Waits::InTheLoop},
+        {"more clicks on y=sqr(x) than the queue holds",
+         [] {
+             quick_click(15, 35);
+             headless::after_ms(200);
+             many_clicks(15, 15);
+             numbers();
+         },
+         Waits::InTheLoop},
+        {"more clicks than the queue holds, the last press held",
+         [] {
+             quick_click(15, 35);
+             headless::after_ms(200);
+             many_clicks(300, 300);
+             headless::move(15, 35);
+             headless::press();
+             numbers();
+         },
+         Waits::ForNumbers},
         {"a press held through the prompt",
          [] {
              headless::move(15, 35);
