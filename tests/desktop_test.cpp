@@ -2,23 +2,32 @@
 // lies and how the pointer is read through the same geometry (high-DPI
 // included), the nearest-neighbour scaling, the pictures the screenshot key
 // saves, and text input asked for only while a line is read.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program.h"
 #include "platform/backends/headless.h"
 #include "platform/backends/layout.h"
 #include "platform/backends/picture_file.h"
+#include "platform/backends/posix_process.h"
 
 namespace {
 
@@ -224,9 +233,13 @@ TEST_F(PictureFiles, PicturesFolderFromTheUsersSettings) {
          {"Bilder", "Pictures"},
          "Bilder"},
         {"an absolute path", "XDG_PICTURES_DIR=\"HOME_ABS/Fotos\"\n", {"Fotos"}, "Fotos"},
-        {"named but missing: the current folder",
+        {"named but missing: ~/Pictures",
          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
          {"Pictures"},
+         "Pictures"},
+        {"named but missing, no ~/Pictures: the current folder",
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         {},
          "-"},
         {"set to the home folder: none of its own",
          "XDG_PICTURES_DIR=\"$HOME/\"\n",
@@ -257,18 +270,78 @@ TEST_F(PictureFiles, PicturesFolderFromTheUsersSettings) {
     EXPECT_EQ(picture_file::pictures_dir(), home + "/Shots");
 }
 
-TEST_F(PictureFiles, NewNameByTimeWithASuffixRatherThanOverwriting) {
+// A FIFO where the settings file should be is not waited on.
+TEST_F(PictureFiles, SettingsThatAreNoFileHoldNothingUp) {
+    mkdir_p(home + "/.config");
+    mkdir_p(home + "/Pictures");
+    ASSERT_EQ(mkfifo((home + "/.config/user-dirs.dirs").c_str(), 0600), 0);
+    auto found = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> folder = found->get_future();
+    std::thread([found] { found->set_value(picture_file::pictures_dir()); }).detach();
+    ASSERT_EQ(folder.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "still reading the FIFO";
+    EXPECT_EQ(folder.get(), home + "/Pictures");
+}
+
+// Files in a folder, the passing files of pictures being written among them.
+std::vector<std::string> files_in(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.' || std::strncmp(e->d_name, ".plotter", 8) == 0)
+                names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(PictureFiles, SavedByTimeWithASuffixRatherThanOverwriting) {
     const std::time_t t = 1700000000; // 2023-11-14 22:13:20 UTC
-    const std::string first = picture_file::create_new(home, t);
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint32_t palette[16] = {};
+    std::vector<std::string> failures;
+    const auto save = [&] {
+        return picture_file::save({home}, pixels, 2, 2, palette, t, failures);
+    };
+    const std::string first = save();
     EXPECT_EQ(first, home + "/plotter-20231114-221320.png");
     write(first, "kept");
-    EXPECT_EQ(picture_file::create_new(home, t), home + "/plotter-20231114-221320-1.png");
-    EXPECT_EQ(picture_file::create_new(home, t), home + "/plotter-20231114-221320-2.png");
+    EXPECT_EQ(save(), home + "/plotter-20231114-221320-1.png");
+    EXPECT_EQ(save(), home + "/plotter-20231114-221320-2.png");
     std::ifstream in(first);
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "kept");
-    EXPECT_EQ(picture_file::create_new(home + "/missing", t), "");
+    EXPECT_TRUE(failures.empty());
+    // Nothing written under a passing name is left.
+    EXPECT_EQ(files_in(home), (std::vector<std::string>{"plotter-20231114-221320-1.png",
+                                                        "plotter-20231114-221320-2.png",
+                                                        "plotter-20231114-221320.png"}));
+}
+
+// A folder that takes no file: its name and the reason, then the next folder.
+TEST_F(PictureFiles, AFolderThatTakesNothingIsNamedAndPassedOver) {
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint32_t palette[16] = {};
+    std::vector<std::string> folders = {"/proc", home + "/missing"};
+    std::vector<std::string> reasons = {std::strerror(ENOENT), std::strerror(ENOENT)};
+    if (geteuid() != 0) { // the superuser writes into a read-only folder as well
+        mkdir_p(home + "/locked");
+        chmod((home + "/locked").c_str(), 0555);
+        folders.push_back(home + "/locked");
+        reasons.emplace_back(std::strerror(EACCES));
+    }
+    folders.push_back(home);
+    std::vector<std::string> failures;
+    EXPECT_EQ(picture_file::save(folders, pixels, 2, 2, palette, 1700000000, failures),
+              home + "/plotter-20231114-221320.png");
+    ASSERT_EQ(failures.size(), reasons.size());
+    for (std::size_t i = 0; i < reasons.size(); ++i)
+        EXPECT_EQ(failures[i], folders[i] + ": " + reasons[i]);
+    failures.clear();
+    EXPECT_EQ(picture_file::save({"/proc"}, pixels, 2, 2, palette, 1700000000, failures), "");
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST_F(PictureFiles, PngHoldsThePaletteColoursOfEveryPixel) {
@@ -301,6 +374,35 @@ TEST_F(PictureFiles, PngHoldsThePaletteColoursOfEveryPixel) {
         EXPECT_EQ(wrong, 0) << "scale " << scale;
     }
     EXPECT_FALSE(picture_file::write_png(home + "/missing/p.png", pixels.data(), w, h, palette));
+}
+
+// The terminal's character set: what the program writes and reads there.
+TEST(TerminalCharset, TextIsConvertedBothWays) {
+    const std::string message = "ошибка инициализации";
+    const std::string koi8 =
+        "\xCF\xDB\xC9\xC2\xCB\xC1 \xC9\xCE\xC9\xC3\xC9\xC1\xCC\xC9\xDA\xC1\xC3\xC9\xC9";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* from;
+        const char* to;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"to KOI8-R", message, "UTF-8", "KOI8-R", koi8},
+        {"from KOI8-R", koi8, "KOI8-R", "UTF-8", message},
+        {"a sign KOI8-R has no place for",
+         "1\xE2\x82\xAC"
+         "2",
+         "UTF-8", "KOI8-R", "1?2"},
+        {"malformed UTF-8", "a\xC3(b", "UTF-8", "KOI8-R", "a?(b"},
+        {"a cut-off sequence at the end", "ok\xD0", "UTF-8", "KOI8-R", "ok?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(posix_process::convert(c.text, c.from, c.to), c.expected) << c.name;
+    EXPECT_EQ(posix_process::terminal_charset("ANSI_X3.4-1968"), "UTF-8") << "the C locale";
+    EXPECT_EQ(posix_process::terminal_charset(""), "UTF-8");
+    EXPECT_EQ(posix_process::terminal_charset("KOI8-R"), "KOI8-R");
 }
 
 // Typed text is asked of the window while a plotter reads its parameters, and

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <sstream>
 #include <vector>
 
 namespace picture_file {
@@ -24,10 +26,27 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+// A small settings file, read only if it is a regular one: a FIFO or a device
+// there must not hold the program up.
+std::string read_settings(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";
+    std::string text;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char bytes[4096];
+        ssize_t n = 0;
+        while (text.size() < 65536 && (n = read(fd, bytes, sizeof bytes)) > 0)
+            text.append(bytes, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
 // The value of XDG_PICTURES_DIR in a user-dirs.dirs file: a shell assignment
 // of a quoted path that may start with $HOME.
 std::string xdg_pictures(const std::string& file, const std::string& home) {
-    std::ifstream in(file);
+    std::istringstream in(read_settings(file));
     std::string line;
     const std::string key = "XDG_PICTURES_DIR=";
     while (std::getline(in, line)) {
@@ -43,6 +62,10 @@ std::string xdg_pictures(const std::string& file, const std::string& home) {
     }
     return "";
 }
+
+// The passing file being written, for abandon.
+char passing_path[4096];
+std::atomic<bool> passing{false};
 
 // libpng reports failure by a long jump back here: nothing in this function
 // may need destroying.
@@ -71,48 +94,106 @@ bool encode(FILE* f, const std::uint8_t* pixels, int w, int h, const png_color* 
     return true;
 }
 
-} // namespace
-
-bool write_png(const std::string& path, const std::uint8_t* pixels, int w, int h,
-               const std::uint32_t palette[16], int scale) {
+bool write_to(FILE* f, const std::uint8_t* pixels, int w, int h, const std::uint32_t palette[16],
+              int scale) {
     if (w <= 0 || h <= 0 || scale <= 0) return false;
     png_color colours[16];
     for (int i = 0; i < 16; ++i)
         colours[i] = {static_cast<png_byte>(palette[i] >> 16),
                       static_cast<png_byte>(palette[i] >> 8), static_cast<png_byte>(palette[i])};
     std::vector<png_byte> row(static_cast<std::size_t>(w) * static_cast<std::size_t>(scale));
+    return encode(f, pixels, w, h, colours, scale, row.data()) && std::fflush(f) == 0;
+}
+
+} // namespace
+
+bool write_png(const std::string& path, const std::uint8_t* pixels, int w, int h,
+               const std::uint32_t palette[16], int scale) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool written = encode(f, pixels, w, h, colours, scale, row.data());
+    const bool written = write_to(f, pixels, w, h, palette, scale);
     return std::fclose(f) == 0 && written;
 }
 
-std::string pictures_dir() {
+std::vector<std::string> picture_folders() {
     const std::string home = env("HOME");
     std::string config = env("XDG_CONFIG_HOME");
     if (config.empty() && !home.empty()) config = home + "/.config";
-    std::string dir = config.empty() ? "" : xdg_pictures(config + "/user-dirs.dirs", home);
-    if (dir.empty() && !home.empty()) dir = home + "/Pictures";
-    return is_dir(dir) ? dir : "";
+    std::vector<std::string> folders;
+    for (const std::string& dir :
+         {config.empty() ? "" : xdg_pictures(config + "/user-dirs.dirs", home),
+          home.empty() ? "" : home + "/Pictures"})
+        if (is_dir(dir) && (folders.empty() || folders.back() != dir)) folders.push_back(dir);
+    folders.emplace_back();
+    return folders;
 }
 
-std::string create_new(const std::string& dir, std::time_t t) {
+std::string pictures_dir() {
+    return picture_folders().front();
+}
+
+std::string save(const std::vector<std::string>& folders, const std::uint8_t* pixels, int w, int h,
+                 const std::uint32_t palette[16], std::time_t t,
+                 std::vector<std::string>& failures) {
     std::tm local{};
     if (!localtime_r(&t, &local)) return "";
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = (dir.empty() ? "" : dir + "/") + "plotter-" + stamp;
-    for (int n = 0; n < 1000; ++n) {
-        std::string path = base + (n == 0 ? "" : "-" + std::to_string(n)) + ".png";
-        // Created exclusively, so that nothing already there is overwritten.
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0) {
-            close(fd);
-            return path;
+    const auto fail = [&](const std::string& dir, int error) {
+        failures.push_back((dir.empty() ? std::string("the current folder") : dir) + ": " +
+                           std::strerror(error));
+    };
+    for (const std::string& dir : folders) {
+        const std::string prefix = dir.empty() ? "" : dir + "/";
+        std::string temp = prefix + ".plotter-picture-XXXXXX";
+        if (temp.size() >= sizeof passing_path) continue;
+        std::memcpy(passing_path, temp.c_str(), temp.size() + 1);
+        const int fd = mkstemp(passing_path);
+        if (fd < 0) {
+            fail(dir, errno);
+            continue;
         }
-        if (errno != EEXIST) return "";
+        passing = true;
+        temp = passing_path;
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+        FILE* f = fdopen(fd, "wb");
+        if (!f) close(fd);
+        errno = 0;
+        bool written = f && write_to(f, pixels, w, h, palette, 1);
+        int error = errno ? errno : EIO;
+        if (f && std::fclose(f) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        if (written) {
+            // A second link gives the picture its name only if the name is free.
+            const std::string base = prefix + "plotter-" + stamp;
+            for (int n = 0; n < 1000; ++n) {
+                const std::string path = base + (n == 0 ? "" : "-" + std::to_string(n)) + ".png";
+                int linked = link(temp.c_str(), path.c_str());
+                // A file system without links: the name is taken as it is found.
+                if (linked != 0 && errno != EEXIST && access(path.c_str(), F_OK) != 0)
+                    linked = rename(temp.c_str(), path.c_str());
+                if (linked == 0) {
+                    unlink(temp.c_str());
+                    passing = false;
+                    return path;
+                }
+                if (errno != EEXIST) break;
+            }
+            error = errno;
+        }
+        fail(dir, error);
+        unlink(temp.c_str());
+        passing = false;
     }
     return "";
+}
+
+void abandon() {
+    if (passing) unlink(passing_path);
 }
 
 } // namespace picture_file

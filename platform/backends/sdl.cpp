@@ -15,8 +15,9 @@
 // window has more pixels than points (a high-DPI desktop), or SDL_RENDER_DRIVER
 // asks for a renderer, an SDL renderer draws instead.
 //
-// The system pointer is hidden over the window; the platform's own arrow is
-// drawn into the frame. Keys: Enter, Backspace, Escape, Tab, typed text (taken
+// The platform's own arrow is drawn into the frame and stops at its edge, so
+// the system pointer is hidden over the picture only and shows over the
+// bars. Keys: Enter, Backspace, Escape, Tab, typed text (taken
 // only while a line is read), Ctrl+C and Ctrl+Break/Pause; any other key, and
 // a press over the bars, is passed on as of no use but to answer the wait at
 // the end. Alt+F4 closes; Ctrl+F5 saves the picture as a PNG file. The title
@@ -227,6 +228,28 @@ void to_fullscreen() {
     SDL_SetWindowSize(window, desk.w, desk.h);
 }
 
+// Whether the system pointer shows: over the bars only. Kept, so that moves
+// that change nothing do not have SDL tell the display server again.
+bool system_pointer = false;
+
+void show_system_pointer(bool show) {
+    if (show == system_pointer) return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    system_pointer = show;
+}
+
+// Over the picture or the bars, where the pointer is now: for when the window
+// changed under a still pointer, the pointer came in, or a warp's motion was
+// dropped. SDL's last position in the window is stale once the window moved;
+// the one on the screen is not.
+void follow_pointer() {
+    if (!window || SDL_GetMouseFocus() != window) return;
+    int x = 0, y = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(window, &left, &top);
+    show_system_pointer(!layout::to_frame(view(), x - left, y - top).inside);
+}
+
 // The pointer onto frame pixel (x, y).
 void warp_to_frame(int x, int y) {
     if (!window) return;
@@ -236,6 +259,7 @@ void warp_to_frame(int x, int y) {
     // Motion from before the warp is stale now.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
+    follow_pointer();
 }
 
 void toggle_fullscreen() {
@@ -260,15 +284,14 @@ void save_picture() {
     std::uint32_t palette[16];
     std::copy(default_palette, default_palette + 16, palette);
     palette[0] = default_palette[s.bkcolor & 15];
+    std::vector<std::string> failures;
     const std::string path =
-        picture_file::create_new(picture_file::pictures_dir(), std::time(nullptr));
-    if (!path.empty() &&
-        picture_file::write_png(path, s.pixels.data(), s.width, s.height, palette)) {
-        std::fprintf(stderr, "plotter: picture saved as %s\n", path.c_str());
-    } else {
-        if (!path.empty()) std::remove(path.c_str());
-        std::fprintf(stderr, "plotter: the picture could not be saved\n");
-    }
+        picture_file::save(picture_file::picture_folders(), s.pixels.data(), s.width, s.height,
+                           palette, std::time(nullptr), failures);
+    for (const std::string& f : failures)
+        posix_process::write_error("plotter: the picture could not be saved in " + f + "\n");
+    posix_process::write_error(path.empty() ? "plotter: the picture could not be saved\n"
+                                            : "plotter: picture saved as " + path + "\n");
 }
 
 // Translated events waiting to be handed out: typed text may bring several,
@@ -369,6 +392,7 @@ bool passed_down[3] = {};
 
 void mouse_event(EventKind kind, int wx, int wy, int button) {
     const layout::FramePoint p = layout::to_frame(view(), wx, wy);
+    show_system_pointer(!p.inside);
     if (kind == EventKind::ButtonDown) {
         if (!p.inside) {
             push_kind(EventKind::Other); // answers the wait at the end only
@@ -442,10 +466,17 @@ void translate(const SDL_Event& ev) {
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+            redraw();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED:
             redraw();
+            follow_pointer();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_ENTER:
+            follow_pointer();
             break;
         default:
             break;
@@ -508,7 +539,7 @@ bool window_manager_runs() {
 
 bool open_display(int width, int height) {
     // Before SDL starts threads of its own, which must leave the signals alone.
-    posix_process::start(wake_from_interrupt);
+    posix_process::start(wake_from_interrupt, picture_file::abandon);
     // Window titles are UTF-8, which X converts by the C library's character
     // type: in the plain C locale a title beyond ASCII would not be set.
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
@@ -579,6 +610,7 @@ bool open_display(int width, int height) {
     if (const Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
         wake_event = type;
     SDL_ShowCursor(SDL_DISABLE);
+    system_pointer = false;
     // Typed text is taken only while a line is read (text_input).
     SDL_StopTextInput();
     read_refresh_rate();
@@ -667,8 +699,7 @@ std::uint64_t refresh_us() {
 }
 
 void terminal_write(std::string_view utf8) {
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fflush(stdout);
+    posix_process::write_output(utf8);
 }
 
 bool terminal_read_line(std::string& line) {
@@ -688,7 +719,12 @@ bool announce_end(int code) {
 
 void end_program(int code) {
     present_if_due(true);
-    std::fflush(stdout);
+    // What the terminal has not taken yet (a message to a full pipe) may wait
+    // for it a little, once the window has gone.
+    if (posix_process::output_kept()) {
+        close_display();
+        posix_process::flush_at_end(2000);
+    }
     std::exit(code);
 }
 

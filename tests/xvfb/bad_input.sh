@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Bad input typed into the real window while a plotter reads its parameters.
 # Each case ends either with the numbers read, the curve drawn and the menu
-# back, or with the run-time error's message and exit code; never a crash or
-# a hang. Keys go in with no delay between them, faster than anyone types.
+# back, or with the run-time error's message (answered by a key) and exit
+# code; never a crash or a hang. Keys go in with no delay between them, faster than anyone types.
 set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
 name=""
@@ -83,6 +83,11 @@ for row in "${cases[@]}"; do
     wait_exit
     [ "$exit_code" = 0 ] || fail "exit code $exit_code after the close box"
   else
+    # A run-time error's message stays on the screen until a key answers it.
+    if [ "$expected" != 255 ]; then
+      wait_pixel "$(screen_x 1)" "$(screen_y 50)" FFFFFF
+      xdotool key space
+    fi
     wait_exit
     [ "$exit_code" = "$expected" ] ||
       fail "exit code $exit_code, not $expected: $(cat "$work/stdout" "$work/stderr")"

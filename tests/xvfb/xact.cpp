@@ -8,6 +8,8 @@
 //     key KEYSYM            press and release a key (e.g. 5, period, space, Return)
 //     wait X Y RRGGBB MS    until pixel (X, Y) has that colour, at most MS
 //                           milliseconds after the last step that acted
+//     cursor-visible MS     until the pointer's image, as the server shows it,
+//     cursor-hidden MS      has a pixel that is not transparent / has none
 //
 // Each wait prints how long it took; the first that times out ends the run
 // with status 1. Screen pixels are read straight from the server, a few
@@ -15,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,10 +38,22 @@ unsigned long pixel(Display* d, int x, int y) {
     return p;
 }
 
+// Whether the server's current pointer image has a pixel that is not wholly
+// transparent: a program hides the pointer by giving it a blank image.
+bool cursor_visible(Display* d) {
+    XFixesCursorImage* c = XFixesGetCursorImage(d);
+    if (!c) return false;
+    const std::size_t n = std::size_t{c->width} * c->height;
+    bool seen = false;
+    for (std::size_t i = 0; i < n && !seen; ++i) seen = (c->pixels[i] >> 24 & 0xFF) != 0;
+    XFree(c);
+    return seen;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: xact {move X Y | click X Y | press | release | sleep MS | key KEYSYM |"
-                 " wait X Y RRGGBB MS}...\n");
+                 " wait X Y RRGGBB MS | cursor-visible MS | cursor-hidden MS}...\n");
     return 2;
 }
 
@@ -104,6 +119,33 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
             }
             i += 5;
+        } else if ((step == "cursor-visible" || step == "cursor-hidden") && arg(1)) {
+            const bool want = step == "cursor-visible";
+            // The version comes first: the server answers nothing else before it.
+            int event_base = 0, error_base = 0, major = 2, minor = 0;
+            if (!XFixesQueryExtension(d, &event_base, &error_base) ||
+                !XFixesQueryVersion(d, &major, &minor)) {
+                std::fprintf(stderr, "xact: the server has no XFIXES extension\n");
+                return 2;
+            }
+            const auto limit = std::chrono::milliseconds(std::atoi(arg(1)));
+            for (;;) {
+                const bool got = cursor_visible(d);
+                const auto took = Clock::now() - acted;
+                if (got == want) {
+                    std::printf("pointer %s after %.1f ms\n", want ? "visible" : "hidden",
+                                std::chrono::duration<double, std::milli>(took).count());
+                    break;
+                }
+                if (took > limit) {
+                    std::printf("pointer %s, not %s, %d ms after the step\n",
+                                got ? "visible" : "hidden", want ? "visible" : "hidden",
+                                std::atoi(arg(1)));
+                    return 1;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+            i += 2;
         } else {
             return usage();
         }
