@@ -405,6 +405,33 @@ TEST(TerminalCharset, TextIsConvertedBothWays) {
     EXPECT_EQ(posix_process::terminal_charset("KOI8-R"), "KOI8-R");
 }
 
+// Standard input that never ends its line costs no more than a line's worth.
+TEST(StandardInput, ALineIsCutToItsSizeAsItIsRead) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int saved = dup(STDIN_FILENO);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    std::thread writer([fd = fds[1]] {
+        const std::string chunk(65536, '7');
+        for (int i = 0; i < 16; ++i) // a million characters
+            if (write(fd, chunk.data(), chunk.size()) < 0) break;
+        const char rest[] = "\nnext\r\n";
+        [[maybe_unused]] auto n = write(fd, rest, sizeof rest - 1);
+        close(fd);
+    });
+    std::string line;
+    EXPECT_TRUE(posix_process::read_line(line));
+    EXPECT_EQ(line, std::string(posix_process::line_bytes, '7'));
+    EXPECT_LE(line.capacity(), 2 * posix_process::line_bytes) << "the whole line was held";
+    EXPECT_TRUE(posix_process::read_line(line));
+    EXPECT_EQ(line, "next");
+    EXPECT_FALSE(posix_process::read_line(line)) << "the end of input";
+    writer.join();
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+}
+
 // Typed text is asked of the window while a plotter reads its parameters, and
 // only then: not while the menu waits for the mouse, nor after the plot.
 TEST(TextInput, OnlyWhileALineIsRead) {
