@@ -1,5 +1,17 @@
-// The seam between the platform and what it runs on. Each backend (the SDL2
-// window, the scripted headless one) is a separate library that defines these.
+// The seam between the platform and what it runs on: a window, a web page, a
+// script for tests. Each backend is a library of its own (platform/backends/)
+// that defines every function below; the platform calls them and nothing else
+// of the backend, and the program above the platform never does.
+//
+// A backend may call back into the platform only for these, and only to read:
+//   screen(), screen_palette()  the picture as drawn (a screenshot key's file);
+//   cursor()                    where the program has the pointer (to put the
+//                               system pointer back there after a change of
+//                               window geometry);
+//   convert_rows()              a frame as presented (a test's check of it);
+//   present_if_due(true)        the picture shown now, before a rest longer
+//                               than the platform asked for.
+// Everything else it needs comes in through these calls.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +33,7 @@ enum class EventKind : std::uint8_t {
 
 enum class Key : std::uint8_t { Enter, Backspace, Escape, Tab };
 
+// Built with designated initialisers: Event{.kind = EventKind::Key, .key = k}.
 struct Event {
     EventKind kind = EventKind::MouseMove;
     int x = 0, y = 0;
@@ -29,36 +42,52 @@ struct Event {
     char32_t ch = 0;
 };
 
-// What a query of interrupt vector 33h finds.
-enum class MouseVector : std::uint8_t { Null, Silent, Driver };
-
 namespace backend {
 
-// Opens the screen of width x height pixels; false when there is no display.
+// Called once at start, before any other call, and again only to reopen at
+// another size. Opens a display for a frame of width x height pixels; false
+// when there is none (no display server, no canvas), and then the program
+// works on standard input and output alone.
 bool open_display(int width, int height);
-// Shows a frame of 0xRRGGBB pixels, width x height, cursor already drawn in.
+
+// Shows a frame of width x height 0xRRGGBB pixels, the cursor already drawn
+// in; rgb stays valid only during the call. Called at most once a refresh and
+// only after open_display succeeded; a frame of another size is ignored.
 void present(const std::uint32_t* rgb, int width, int height);
-// Next input event: timeout_ms 0 polls, > 0 waits at most that long, < 0 waits forever.
+
+// The next input event, in the order the person made them: timeout_ms 0 polls
+// (and must cost next to nothing, as the program's loop polls without pause),
+// > 0 waits at most that long, < 0 waits until an event comes. False when none
+// came. Positions are frame pixels. Moves alone may be held back to the end of
+// a bounded wait and joined there; anything else ends a wait at once.
 bool next_event(Event& e, int timeout_ms);
+
 // A line is being read (on) or no longer: typed text is wanted only then, so
 // that an input method or an on-screen keyboard does not come up otherwise.
+// Text typed meanwhile may be dropped.
 void text_input(bool on);
-// Moves the system pointer to a screen pixel.
+
+// Moves the system pointer onto frame pixel (x, y), if the backend can; the
+// moves it makes by this are not reported back as events.
 void warp_pointer(int x, int y);
-MouseVector mouse_vector();
-// Microseconds on a monotonic clock, and the display's refresh interval in microseconds.
+
+// Microseconds on a monotonic clock, and the display's refresh interval in
+// microseconds (never 0 for a real display).
 std::uint64_t now_us();
 std::uint64_t refresh_us();
 
-// Standard output (UTF-8) and standard input; read_line is false at the end of
-// input, and also when an interrupt cut the read short (a Break event follows).
+// Standard output, UTF-8 text; it must never hold the program up.
 void terminal_write(std::string_view utf8);
+// One line of standard input as UTF-8, without its end. False at the end of
+// input, and also when an interrupt cut the read short (a Break event follows).
 bool terminal_read_line(std::string& line);
 
-// The program has ended with code, its last picture on the screen: say so where
+// The program has ended with code, its last picture presented: say so where
 // the person looks (the window's title). True when the picture stays after
 // end_program by itself (a page), so that nobody need be asked to let it go.
 bool announce_end(int code);
+// Ends the program with that exit code; the picture has been presented. A
+// backend only ends the process (or, for a page, stops for good).
 [[noreturn]] void end_program(int code);
 
 } // namespace backend

@@ -73,7 +73,7 @@ void put(int x, int y, std::uint8_t color) {
     std::uint8_t& p = pixel(x, y);
     if (p == color) return;
     p = color;
-    ++platform::screen().changes;
+    ++platform::screen().generation;
 }
 
 // A cell wholly on the screen is read and written a row at a time.
@@ -88,7 +88,7 @@ void put_row(std::uint8_t* line, const std::uint8_t* values, unsigned bits) {
     for (int x = 0; x < cell_w; ++x) {
         if (!(bits & (0x80u >> x)) || line[x] == values[x]) continue;
         line[x] = values[x];
-        ++platform::screen().changes;
+        ++platform::screen().generation;
     }
 }
 
@@ -175,19 +175,7 @@ void unecho() {
 
 std::string to_utf8(std::string_view cp866_bytes) {
     std::string out;
-    for (char b : cp866_bytes) {
-        char32_t c = cp866_to_unicode(static_cast<std::uint8_t>(b));
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char b : cp866_bytes) append_utf8(out, cp866_to_unicode(static_cast<std::uint8_t>(b)));
     return out;
 }
 

@@ -14,16 +14,24 @@ struct Screen {
     int height = 480;
     bool open = false;
     std::vector<std::uint8_t> pixels;
-    std::uint64_t changes = 0; // bumped whenever a pixel takes a new value
-    int bkcolor = 0;           // palette entry that colour 0 shows
+    std::uint64_t generation = 0; // bumped whenever pixels take new values
+    int bkcolor = 0;              // palette entry that colour 0 shows
 };
 Screen& screen();
 
 // Size the next initgraph opens (640 x 480 unless a test asks otherwise).
 void set_screen_size(int width, int height);
 
+// What a query of interrupt vector 33h finds: a mouse driver unless a test
+// asks for none (a null vector) or for one that does not answer.
+enum class MouseVector : std::uint8_t { Null, Silent, Driver };
+void set_mouse_vector(MouseVector v);
+
 // The default palette, 0xRRGGBB per colour number.
 extern const std::uint32_t default_palette[16];
+// The colours the screen shows: the default palette, entry 0 showing the
+// background's colour.
+void screen_palette(const Screen& s, std::uint32_t out[16]);
 
 // Glyphs: 8 rows of the 8 x 8 font and 16 rows of the 8 x 16 console font,
 // one byte per row, bit 7 the leftmost pixel.
@@ -78,11 +86,30 @@ bool console_show(std::string_view text);
 struct Cursor {
     bool visible = false;
     int x = 0, y = 0;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
 };
 Cursor& cursor();
 
 // The cursor picture covers this many rows from cursor().y down, and no others.
 constexpr int cursor_height = 19;
+inline bool covers_row(const Cursor& c, int y) {
+    return c.visible && y >= c.y && y - c.y < cursor_height;
+}
+
+// Calls run(first, end) for each longest run of rows first to end - 1, among
+// rows 0 to rows - 1, for which marked(y) holds.
+template <typename Marked, typename Run> void for_each_run(int rows, Marked marked, Run run) {
+    for (int y = 0; y < rows;) {
+        if (!marked(y)) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < rows && marked(end)) ++end;
+        run(y, end);
+        y = end;
+    }
+}
 // Frame conversion: colour numbers to 0xRRGGBB through the palette (entry 0
 // showing bkcolor's colour), with the cursor picture drawn in when visible.
 void convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out);

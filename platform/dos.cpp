@@ -45,12 +45,13 @@ struct Driver {
     std::vector<std::uint8_t> picture;
     int picture_bk = 0;
     Cursor picture_cursor;
-    std::uint64_t seen_changes = 0;
+    std::uint64_t seen_generation = 0;
     Cursor seen_cursor;
 };
 
 Driver driver;
 Cursor the_cursor;
+MouseVector mouse_vector = MouseVector::Driver;
 
 int clamp_x(int x) {
     return std::clamp(x, 0, std::max(screen().width - 1, 0));
@@ -119,10 +120,6 @@ bool take_state_as_is() {
     return any;
 }
 
-bool same(const Cursor& a, const Cursor& b) {
-    return a.visible == b.visible && a.x == b.x && a.y == b.y;
-}
-
 // The program is about to read the state: bring it up to date, present what
 // is due, and rest when the loop has been spinning on nothing.
 void query() {
@@ -133,9 +130,9 @@ void query() {
     if (driver.still < settle_queries) ++driver.still;
     present_if_due();
 
-    if (screen().changes != driver.seen_changes || !same(the_cursor, driver.seen_cursor))
+    if (screen().generation != driver.seen_generation || the_cursor != driver.seen_cursor)
         driver.drawn = true;
-    driver.seen_changes = screen().changes;
+    driver.seen_generation = screen().generation;
     driver.seen_cursor = the_cursor;
     if (input) {
         driver.quiet = 0;
@@ -155,7 +152,7 @@ void query() {
         driver.drawn = false;
         const Screen& s = screen();
         const bool same_picture = s.pixels == driver.picture && s.bkcolor == driver.picture_bk &&
-                                  same(the_cursor, driver.picture_cursor);
+                                  the_cursor == driver.picture_cursor;
         if (!same_picture) {
             driver.picture = s.pixels;
             driver.picture_bk = s.bkcolor;
@@ -185,6 +182,10 @@ Cursor& cursor() {
     return the_cursor;
 }
 
+void set_mouse_vector(MouseVector v) {
+    mouse_vector = v;
+}
+
 void note_keyboard_wait() {
     driver.keyboard_waited = true;
 }
@@ -198,7 +199,7 @@ void reset_mouse_driver() {
     // A driver starts with its cursor hidden in the middle of the screen.
     the_cursor = Cursor{false, clamp_x(screen().width / 2), clamp_y(screen().height / 2)};
     driver.seen_cursor = the_cursor;
-    driver.seen_changes = screen().changes;
+    driver.seen_generation = screen().generation;
     // What was presented showed the old cursor too.
     reset_present();
 }
@@ -207,14 +208,14 @@ void reset_mouse_driver() {
 
 void getintvec(std::uint8_t vector, std::uint16_t& segment, std::uint16_t& offset) {
     segment = offset = 0;
-    if (vector != 0x33 || platform::backend::mouse_vector() == platform::MouseVector::Null) return;
+    if (vector != 0x33 || platform::mouse_vector == platform::MouseVector::Null) return;
     segment = 0xC800;
     offset = 0x0010;
 }
 
 void intr(std::uint8_t vector, registers& regs) {
     using namespace platform;
-    if (vector != 0x33 || backend::mouse_vector() != MouseVector::Driver) return;
+    if (vector != 0x33 || mouse_vector != MouseVector::Driver) return;
     switch (regs.ax) {
     case 1:
         if (driver.level < 0) ++driver.level;

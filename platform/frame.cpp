@@ -53,6 +53,11 @@ void draw_pointer(const platform::Cursor& c, int width, int first, int last, std
 
 } // namespace
 
+void platform::screen_palette(const Screen& s, std::uint32_t out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = default_palette[i];
+    out[0] = default_palette[s.bkcolor & 15];
+}
+
 void platform::convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out) {
     convert_rows(s, c, out, 0, s.height);
 }
@@ -63,8 +68,7 @@ void platform::convert_rows(const Screen& s, const Cursor& c, std::uint32_t* out
     last = std::min(last, s.height);
     if (first >= last || s.width <= 0) return;
     std::uint32_t colours[16];
-    for (int i = 0; i < 16; ++i) colours[i] = default_palette[i];
-    colours[0] = default_palette[s.bkcolor & 15];
+    screen_palette(s, colours);
     const std::size_t from = std::size_t(first) * std::size_t(s.width);
     const std::size_t to = std::size_t(last) * std::size_t(s.width);
     if (s.pixels.size() == std::size_t(s.width) * std::size_t(s.height)) {

@@ -66,39 +66,6 @@ u64 bytes_differing(u64 w, std::uint8_t c) {
     return (((x & lanes_low7) + lanes_low7) | x) & ~lanes_low7;
 }
 
-// Number of bytes whose top bit is set, the other bits clear.
-std::size_t lanes_set(u64 tops) {
-    return std::size_t((tops >> 7) * lanes_one >> 56);
-}
-
-// Sixteen bytes handled as one, in vector registers where the machine has them.
-typedef std::uint8_t bytes16 __attribute__((vector_size(16)));
-
-// Number of the n bytes at p that differ from c: sixteen at a time, each
-// differing byte adding one to its lane, up to fifteen times before the lanes
-// are summed; then a word at a time, then byte by byte.
-std::size_t tally_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
-    bytes16 colour;
-    for (int i = 0; i < 16; ++i) colour[i] = c;
-    std::size_t count = 0, k = 0;
-    while (k + sizeof(bytes16) <= n) {
-        bytes16 lanes = {};
-        for (int j = 0; j < 15 && k + sizeof(bytes16) <= n; ++j, k += sizeof(bytes16)) {
-            bytes16 b;
-            std::memcpy(&b, p + k, sizeof b);
-            lanes -= reinterpret_cast<bytes16>(b != colour); // all ones where they differ
-        }
-        u64 low, high;
-        std::memcpy(&low, &lanes, sizeof low);
-        std::memcpy(&high, reinterpret_cast<const std::uint8_t*>(&lanes) + sizeof low, sizeof high);
-        count += std::size_t((low + high) * lanes_one >> 56);
-    }
-    for (; k + sizeof(u64) <= n; k += sizeof(u64))
-        count += lanes_set(bytes_differing(load_word(p + k), c));
-    for (; k < n; ++k) count += p[k] != c;
-    return count;
-}
-
 // The first of the bytes from p[i] to p[n - 1] that differs from c, or n.
 std::size_t skip_equal(const std::uint8_t* p, std::size_t i, std::size_t n, std::uint8_t c) {
     for (; i + sizeof(u64) <= n; i += sizeof(u64)) {
@@ -124,59 +91,52 @@ constexpr auto solid = [] {
     return s;
 }();
 
-// The same, a long stretch a piece at a time when it begins with a piece alike
-// all through (most of a picture drawn over as it was, or cleared where little
-// was drawn): such a piece is passed over at one comparison, tried after a
-// piece that was alike.
-std::size_t count_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
-    if (n < piece || c >= solid.size() || std::memcmp(p, solid[c].data(), piece) != 0)
-        return tally_different(p, n, c);
-    std::size_t count = 0, k = piece;
-    bool alike = true;
-    for (; k + piece <= n; k += piece) {
-        if (alike && std::memcmp(p + k, solid[c].data(), piece) == 0) continue;
-        const std::size_t differ = tally_different(p + k, piece, c);
-        count += differ;
-        alike = differ == 0;
-    }
-    return count + tally_different(p + k, n - k, c);
+// Whether any of the n bytes at p differs from c (a colour number).
+bool any_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
+    assert(c < solid.size());
+    std::size_t k = 0;
+    for (; k + piece <= n; k += piece)
+        if (std::memcmp(p + k, solid[c].data(), piece) != 0) return true;
+    return n > k && std::memcmp(p + k, solid[c].data(), n - k) != 0;
 }
 
-// Writes pixels of one colour, counting those that take a new value. The count
-// is kept locally: pixel stores could alias the screen's own fields.
+// Writes pixels of one colour, and moves the screen's generation on once when
+// any of them took a new value. Kept locally: pixel stores could alias the
+// screen's own fields.
 class Pen {
   public:
     explicit Pen(std::uint8_t colour) : px_(scr.pixels.data()), c_(colour) {}
     Pen(const Pen&) = delete;
     Pen& operator=(const Pen&) = delete;
-    ~Pen() { scr.changes += changed_; }
+    ~Pen() {
+        if (changed_) ++scr.generation;
+    }
 
     void put(std::size_t i) {
         assert(i < scr.pixels.size());
-        changed_ += px_[i] != c_;
+        changed_ |= px_[i] != c_;
         px_[i] = c_;
     }
     // The pixels of the word at i whose bytes are all ones in mask.
     void put_word(std::size_t i, u64 mask) {
         assert(i + sizeof(u64) <= scr.pixels.size());
         const u64 was = load_word(px_ + i);
-        const u64 differ = bytes_differing(was, c_) & mask;
-        if (!differ) return;
-        changed_ += lanes_set(differ);
+        if (!(bytes_differing(was, c_) & mask)) return;
+        changed_ = true;
         const u64 now = (was & ~mask) | (lanes_one * c_ & mask);
         std::memcpy(px_ + i, &now, sizeof now);
     }
     void run(std::size_t i, std::size_t n) {
         assert(i + n <= scr.pixels.size());
-        const std::size_t changed = count_different(px_ + i, n, c_);
-        if (changed) std::memset(px_ + i, c_, n);
-        changed_ += changed;
+        if (!any_different(px_ + i, n, c_)) return;
+        std::memset(px_ + i, c_, n);
+        changed_ = true;
     }
 
   private:
     std::uint8_t* px_;
     std::uint8_t c_;
-    std::uint64_t changed_ = 0;
+    bool changed_ = false;
 };
 
 std::size_t index_of(i128 x, i128 y) {
@@ -540,7 +500,7 @@ void initgraph(std::int16_t& driver, std::int16_t& mode, std::string_view direct
     scr.width = next_width;
     scr.height = next_height;
     scr.pixels.assign(std::size_t(next_width) * std::size_t(next_height), 0);
-    ++scr.changes;
+    ++scr.generation;
     scr.bkcolor = 0;
     scr.open = true;
     driver = vga;

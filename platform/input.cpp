@@ -1,46 +1,15 @@
 // The input pump: sorts the backend's events into the mouse driver's queue and
 // the keyboard buffer, the way a PC keeps typed keys until a program reads them.
 
-#include <array>
 #include <cstddef>
 
 #include "backend.h"
 #include "core.h"
 #include "cp866.h"
+#include "ring.h"
 
 namespace platform {
 namespace {
-
-// A fixed ring of events; a push onto a full one is refused.
-template <typename T, std::size_t N> class Ring {
-  public:
-    bool push(const T& v) {
-        if (count_ == N) return false;
-        items_[(head_ + count_) % N] = v;
-        ++count_;
-        return true;
-    }
-    bool pop(T& v) {
-        if (count_ == 0) return false;
-        v = items_[head_];
-        head_ = (head_ + 1) % N;
-        --count_;
-        return true;
-    }
-    bool peek(T& v) const {
-        if (count_ == 0) return false;
-        v = items_[head_];
-        return true;
-    }
-    T* back() { return count_ == 0 ? nullptr : &items_[(head_ + count_ - 1) % N]; }
-    std::size_t size() const { return count_; }
-    T& at(std::size_t i) { return items_[(head_ + i) % N]; }
-    void clear() { head_ = count_ = 0; }
-
-  private:
-    std::array<T, N> items_{};
-    std::size_t head_ = 0, count_ = 0;
-};
 
 // The keyboard buffer holds what a user types ahead, within reason.
 constexpr std::size_t key_buffer_size = 16;

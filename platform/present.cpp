@@ -22,7 +22,7 @@ namespace {
 constexpr int settle_calls = 16;
 
 struct Look {
-    std::uint64_t changes = 0;
+    std::uint64_t generation = 0;
     int bkcolor = 0;
     int width = 0, height = 0;
     Cursor cursor;
@@ -30,11 +30,11 @@ struct Look {
 
 Look look_now() {
     const Screen& s = screen();
-    return Look{s.changes, s.bkcolor, s.width, s.height, cursor()};
+    return Look{s.generation, s.bkcolor, s.width, s.height, cursor()};
 }
 
 bool same(const Look& a, const Look& b) {
-    if (a.changes != b.changes || a.bkcolor != b.bkcolor || a.width != b.width ||
+    if (a.generation != b.generation || a.bkcolor != b.bkcolor || a.width != b.width ||
         a.height != b.height || a.cursor.visible != b.cursor.visible)
         return false;
     // A hidden cursor may move without changing the picture.
@@ -70,14 +70,6 @@ Shown shown;
 Pending pending;
 Converted converted; // also the frame last presented
 
-bool same_cursor(const Cursor& a, const Cursor& b) {
-    return a.visible == b.visible && a.x == b.x && a.y == b.y;
-}
-
-bool under(const Cursor& c, int y) {
-    return c.visible && y >= c.y && y - c.y < cursor_height;
-}
-
 const std::uint32_t* convert(const Screen& s, const Cursor& c) {
     Converted& f = converted;
     const std::size_t width = std::size_t(s.width);
@@ -86,22 +78,14 @@ const std::uint32_t* convert(const Screen& s, const Cursor& c) {
         f.rgb.resize(width * std::size_t(std::max(s.height, 0)));
         convert_frame(s, c, f.rgb.data());
     } else {
-        const bool moved = !same_cursor(f.cursor, c);
+        const bool moved = f.cursor != c;
         const auto stale = [&](int y) {
             const std::size_t at = std::size_t(y) * width;
-            return (moved && (under(f.cursor, y) || under(c, y))) ||
+            return (moved && (covers_row(f.cursor, y) || covers_row(c, y))) ||
                    std::memcmp(&s.pixels[at], &f.pixels[at], width) != 0;
         };
-        for (int y = 0; y < s.height;) {
-            if (!stale(y)) {
-                ++y;
-                continue;
-            }
-            int end = y + 1;
-            while (end < s.height && stale(end)) ++end;
-            convert_rows(s, c, f.rgb.data(), y, end);
-            y = end;
-        }
+        for_each_run(s.height, stale,
+                     [&](int first, int end) { convert_rows(s, c, f.rgb.data(), first, end); });
     }
     f.pixels = s.pixels;
     f.bkcolor = s.bkcolor;

@@ -125,7 +125,7 @@ TEST_F(Graph, CurrentPosition) {
     EXPECT_EQ(lit_list(), "0,0 0,1 0,2 ");
 }
 
-TEST_F(Graph, ChangesCountThePixelsThatTakeANewValue) {
+TEST_F(Graph, GenerationMovesOnOnlyWhenPixelsTakeNewValues) {
     // Wide enough for long runs, drawn over each other so that runs meet
     // pixels that already have their colour.
     open(200, 100);
@@ -146,15 +146,14 @@ TEST_F(Graph, ChangesCountThePixelsThatTakeANewValue) {
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> before = pixels();
-        const std::uint64_t start = platform::screen().changes;
+        const std::uint64_t start = platform::screen().generation;
         c.draw();
-        std::uint64_t differ = 0;
-        for (std::size_t i = 0; i < before.size(); ++i) differ += before[i] != pixels()[i];
-        EXPECT_GT(differ, 0u) << c.name;
-        EXPECT_EQ(platform::screen().changes - start, differ) << c.name;
-        const std::uint64_t drawn = platform::screen().changes;
+        EXPECT_NE(before, pixels()) << c.name << ": draws nothing new, the case shows nothing";
+        EXPECT_NE(platform::screen().generation, start) << c.name;
+        const std::uint64_t drawn = platform::screen().generation;
         c.draw();
-        EXPECT_EQ(platform::screen().changes, drawn) << c.name << ": the same pixels again";
+        EXPECT_EQ(platform::screen().generation, drawn)
+            << c.name << ": unchanged when redrawn the same";
     }
 }
 
@@ -352,9 +351,10 @@ TEST_F(Graph, FloodFillWholeScreen) {
     setfillstyle(1, 2);
     floodfill(320, 240, 6);
     EXPECT_EQ(count_of(2), 640 * 480);
-    const std::uint64_t changes = platform::screen().changes;
+    const std::uint64_t generation = platform::screen().generation;
     floodfill(0, 0, 6);
-    EXPECT_EQ(platform::screen().changes, changes) << "filling the same again changes nothing";
+    EXPECT_EQ(platform::screen().generation, generation)
+        << "filling the same again changes nothing";
 }
 
 TEST_F(Graph, FloodFillStopsAtTheBorderOnly) {

@@ -8,9 +8,9 @@
 #include "golden.h"
 #include "mouse/mouse.h"
 #include "mouse_hook.h"
+#include "platform/backends/headless.h"
 #include "platform/core.h"
 #include "platform/graph.h"
-#include "platform/backends/headless.h"
 
 namespace {
 
@@ -147,9 +147,9 @@ TEST(Panel, RepaintingTheShownPageChangesNothing) {
         drawaxes();
         blankpanel(2);
         drawmenupage(page);
-        const auto before = platform::screen().changes;
+        const auto before = platform::screen().generation;
         for (int i = 0; i < 5; ++i) drawmenupage(page);
-        EXPECT_EQ(platform::screen().changes, before);
+        EXPECT_EQ(platform::screen().generation, before);
     }
 }
 

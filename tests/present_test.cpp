@@ -20,12 +20,12 @@ TEST(Present, OnlyChangesReachTheDisplay) {
         {"a pixel",
          [] {
              platform::screen().pixels[5] = 3;
-             ++platform::screen().changes;
+             ++platform::screen().generation;
          },
          true},
         {"a pixel drawn over and back",
          [] {
-             platform::screen().changes += 2; // 0, 3, then 0 again
+             ++platform::screen().generation; // 0, 3, then 0 again
          },
          false},
         {"background colour", [] { platform::screen().bkcolor = 1; }, true},
@@ -41,7 +41,7 @@ TEST(Present, OnlyChangesReachTheDisplay) {
         {"screen closed",
          [] {
              platform::screen().pixels[5] = 3;
-             ++platform::screen().changes;
+             ++platform::screen().generation;
              platform::screen().open = false;
          },
          false},

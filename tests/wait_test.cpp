@@ -268,7 +268,7 @@ TEST(Waits, TheBackendRefusesALongWaitWithAnUnshownPicture) {
     auto draw = [] {
         auto& s = platform::screen();
         s.pixels[1000] = static_cast<std::uint8_t>(s.pixels[1000] ^ 1);
-        ++s.changes;
+        ++s.generation;
     };
     const Case cases[] = {
         {"nothing drawn", [] {}, -1, false},

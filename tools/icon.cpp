@@ -66,8 +66,7 @@ int main(int argc, char** argv) {
     draw(drawn);
     const platform::Screen& s = platform::screen();
     std::uint32_t palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = platform::default_palette[i];
-    palette[0] = platform::default_palette[s.bkcolor & 15];
+    platform::screen_palette(s, palette);
     if (!picture_file::write_png(argv[1], s.pixels.data(), s.width, s.height, palette, scale)) {
         std::fprintf(stderr, "icon: cannot write %s\n", argv[1]);
         return 1;

@@ -42,7 +42,7 @@ struct Timed {
 };
 
 struct Checked {
-    std::uint64_t frames = 0, changes = 0;
+    std::uint64_t frames = 0, generation = 0;
     int bkcolor = -1;
     platform::Cursor cursor;
 };
@@ -65,7 +65,6 @@ struct Shown {
 
 struct State {
     bool display = true;
-    platform::MouseVector vector = platform::MouseVector::Driver;
     std::uint64_t refresh_us = 16667;
     bool fast_typing = false;
     bool text_input = false;
@@ -98,30 +97,14 @@ void push(platform::Event e) {
 }
 
 platform::Event mouse_event(platform::EventKind kind, int button) {
-    platform::Event e;
-    e.kind = kind;
-    e.button = button;
     // A button event happens where the last queued move left the pointer.
     for (auto it = state().script.rbegin(); it != state().script.rend(); ++it) {
         if (it->e.kind == platform::EventKind::MouseMove ||
             it->e.kind == platform::EventKind::ButtonDown ||
-            it->e.kind == platform::EventKind::ButtonUp) {
-            e.x = it->e.x;
-            e.y = it->e.y;
-            return e;
-        }
+            it->e.kind == platform::EventKind::ButtonUp)
+            return {.kind = kind, .x = it->e.x, .y = it->e.y, .button = button};
     }
-    e.x = platform::cursor().x;
-    e.y = platform::cursor().y;
-    return e;
-}
-
-bool same(const platform::Cursor& a, const platform::Cursor& b) {
-    return a.visible == b.visible && a.x == b.x && a.y == b.y;
-}
-
-bool under(const platform::Cursor& c, int y) {
-    return c.visible && y >= c.y && y - c.y < platform::cursor_height;
+    return {.kind = kind, .x = platform::cursor().x, .y = platform::cursor().y, .button = button};
 }
 
 // The display must show the framebuffer with the cursor over it.
@@ -130,9 +113,10 @@ void check_presented() {
     const auto& scr = platform::screen();
     if (!scr.open || scr.pixels.empty()) return;
     const platform::Cursor& cur = platform::cursor();
-    const Checked now{s.frames, scr.changes, scr.bkcolor, cur};
-    if (s.checked_valid && now.frames == s.checked.frames && now.changes == s.checked.changes &&
-        now.bkcolor == s.checked.bkcolor && same(now.cursor, s.checked.cursor))
+    const Checked now{s.frames, scr.generation, scr.bkcolor, cur};
+    if (s.checked_valid && now.frames == s.checked.frames &&
+        now.generation == s.checked.generation && now.bkcolor == s.checked.bkcolor &&
+        now.cursor == s.checked.cursor)
         return;
     if (s.frames == 0)
         throw headless::UnshownPicture("the program waits and nothing was presented");
@@ -145,29 +129,22 @@ void check_presented() {
     };
     if (d.width != scr.width || d.height != scr.height) throw older();
     const bool whole = !d.agreed || d.bkcolor != scr.bkcolor || scr.pixels.size() != count;
-    const bool moved = !same(d.cursor, cur);
+    const bool moved = d.cursor != cur;
     const auto compare = [&](int y) {
         const std::size_t at = static_cast<std::size_t>(y) * width;
         return whole || d.presented[static_cast<std::size_t>(y)] ||
-               (moved && (under(d.cursor, y) || under(cur, y))) ||
+               (moved && (platform::covers_row(d.cursor, y) || platform::covers_row(cur, y))) ||
                std::memcmp(&scr.pixels[at], &d.pixels[at], width) != 0;
     };
     if (s.expected.size() < count) s.expected.resize(count);
     if (d.pixels.size() < count) d.pixels.resize(count);
-    for (int y = 0; y < scr.height;) {
-        if (!compare(y)) {
-            ++y;
-            continue;
-        }
-        int end = y + 1;
-        while (end < scr.height && compare(end)) ++end;
-        platform::convert_rows(scr, cur, s.expected.data(), y, end);
-        const std::size_t at = static_cast<std::size_t>(y) * width;
+    platform::for_each_run(scr.height, compare, [&](int first, int end) {
+        platform::convert_rows(scr, cur, s.expected.data(), first, end);
+        const std::size_t at = static_cast<std::size_t>(first) * width;
         if (std::memcmp(&s.expected[at], &d.rgb[at],
                         (static_cast<std::size_t>(end) * width - at) * sizeof d.rgb[0]) != 0)
             throw older();
-        y = end;
-    }
+    });
     // A framebuffer of another size than the screen's shows as background alone,
     // with no colour numbers to agree with.
     d.agreed = scr.pixels.size() == count;
@@ -236,8 +213,7 @@ bool next_event(Event& e, int timeout_ms) {
     auto& s = state();
     if (s.interrupted) {
         s.interrupted = false;
-        e = Event{};
-        e.kind = EventKind::Break;
+        e = Event{.kind = EventKind::Break};
         return true;
     }
     // Mouse events flow whenever the program looks. Anything else is handed
@@ -284,10 +260,6 @@ void text_input(bool on) {
 
 void warp_pointer(int, int) {}
 
-MouseVector mouse_vector() {
-    return state().vector;
-}
-
 std::uint64_t now_us() {
     return state().clock_us;
 }
@@ -331,6 +303,7 @@ void reset() {
     s.shown = std::move(shown);
     s.expected = std::move(expected);
     platform::set_screen_size(640, 480);
+    platform::set_mouse_vector(platform::MouseVector::Driver);
     platform::reset_platform();
 }
 
@@ -341,7 +314,7 @@ void set_screen_size(int width, int height) {
     platform::set_screen_size(width, height);
 }
 void set_mouse_vector(platform::MouseVector v) {
-    state().vector = v;
+    platform::set_mouse_vector(v);
 }
 void set_refresh_us(std::uint64_t us) {
     state().refresh_us = us;
@@ -352,11 +325,7 @@ void after_ms(double ms) {
 }
 
 void move(int x, int y) {
-    platform::Event e;
-    e.kind = platform::EventKind::MouseMove;
-    e.x = x;
-    e.y = y;
-    push(e);
+    push({.kind = platform::EventKind::MouseMove, .x = x, .y = y});
 }
 
 void press(int button) {
@@ -373,19 +342,12 @@ void click(int x, int y, int button) {
 }
 
 void key(platform::Key k) {
-    platform::Event e;
-    e.kind = platform::EventKind::Key;
-    e.key = k;
-    push(e);
+    push({.kind = platform::EventKind::Key, .key = k});
 }
 
 void type(std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size();) {
-        platform::Event e;
-        e.kind = platform::EventKind::Text;
-        e.ch = utf8_next(utf8, i);
-        push(e);
-    }
+    for (std::size_t i = 0; i < utf8.size();)
+        push({.kind = platform::EventKind::Text, .ch = utf8_next(utf8, i)});
 }
 
 void enter_line(std::string_view utf8) {
@@ -394,15 +356,11 @@ void enter_line(std::string_view utf8) {
 }
 
 void ctrl_break() {
-    platform::Event e;
-    e.kind = platform::EventKind::Break;
-    push(e);
+    push({.kind = platform::EventKind::Break});
 }
 
 void close_window() {
-    platform::Event e;
-    e.kind = platform::EventKind::Quit;
-    push(e);
+    push({.kind = platform::EventKind::Quit});
 }
 
 void interrupt() {
@@ -468,7 +426,7 @@ bool save_png(const std::string& path) {
     const auto& scr = platform::screen();
     if (scr.pixels.empty()) return false;
     std::uint32_t palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = platform::default_palette[i == 0 ? scr.bkcolor : i];
+    platform::screen_palette(scr, palette);
     return picture_file::write_png(path, scr.pixels.data(), scr.width, scr.height, palette);
 }
 

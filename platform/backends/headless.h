@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "backend.h"
+#include "core.h"
 
 namespace headless {
 

@@ -70,68 +70,82 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace platform::backend {
 namespace {
 
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr; // only where the window's pixel buffer will not do
-SDL_Texture* texture = nullptr;
-int frame_w = 0, frame_h = 0;
-bool fullscreen = true;
-bool managed = true; // a window manager answers full-screen requests
-std::uint64_t refresh_interval_us = 1000000 / 60;
+// Everything the window backend keeps.
+struct Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr; // only where the window's pixel buffer will not do
+    SDL_Texture* texture = nullptr;
+    int frame_w = 0, frame_h = 0;
+    bool fullscreen = true;
+    bool managed = true; // a window manager answers full-screen requests
+    std::uint64_t refresh_interval_us = 1000000 / 60;
+    // The event that wakes a wait when an interrupt came from the terminal.
+    std::atomic<Uint32> wake_event{0};
+    // The frame last presented, and whether the window needs all of it drawn anew.
+    std::vector<std::uint32_t> shown;
+    bool stale = true;
+    std::vector<std::uint32_t> converted; // the frame in the window buffer's pixel format
+    int buffer_w = 0, buffer_h = 0;
+    void* buffer_pixels = nullptr;
+    // Whether the system pointer shows: over the bars only. Kept, so that moves
+    // that change nothing do not have SDL tell the display server again.
+    bool system_pointer = false;
+    // Translated events waiting to be handed out: typed text may bring several,
+    // and switching text input off takes in everything SDL holds.
+    std::deque<Event> pending;
+    // Buttons whose press was passed on, so that their release is too.
+    bool passed_down[3] = {};
+    // When a poll last found nothing.
+    std::uint64_t found_nothing_at = 0;
+};
 
-// The event that wakes a wait when an interrupt came from the terminal.
-std::atomic<Uint32> wake_event{0};
-
-// The frame last presented, and whether the window needs all of it drawn anew.
-std::vector<std::uint32_t> shown;
-bool stale = true;
-std::vector<std::uint32_t> converted; // the frame in the window buffer's pixel format
-int buffer_w = 0, buffer_h = 0;
-void* buffer_pixels = nullptr;
+Sdl sdl;
 
 layout::View view() {
     int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
-    SDL_GetWindowSize(window, &win_w, &win_h);
-    if (renderer)
-        SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    SDL_GetWindowSize(sdl.window, &win_w, &win_h);
+    if (sdl.renderer)
+        SDL_GetRendererOutputSize(sdl.renderer, &out_w, &out_h);
     else
-        SDL_GetWindowSizeInPixels(window, &out_w, &out_h);
-    return layout::make_view(frame_w, frame_h, out_w, out_h, win_w, win_h);
+        SDL_GetWindowSizeInPixels(sdl.window, &out_w, &out_h);
+    return layout::make_view(sdl.frame_w, sdl.frame_h, out_w, out_h, win_w, win_h);
 }
 
 void draw_with_renderer(const layout::Rect& r, bool all) {
-    const layout::Rect whole{0, 0, frame_w, frame_h};
+    const layout::Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
     const layout::Rect& part = all ? whole : r;
     SDL_Rect rect{part.x, part.y, part.w, part.h};
-    SDL_UpdateTexture(texture, &rect,
-                      shown.data() + static_cast<std::size_t>(part.y) * frame_w + part.x,
-                      frame_w * 4);
+    SDL_UpdateTexture(sdl.texture, &rect,
+                      sdl.shown.data() + static_cast<std::size_t>(part.y) * sdl.frame_w + part.x,
+                      sdl.frame_w * 4);
     const layout::View v = view();
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl.renderer);
     SDL_Rect dst{v.frame.x, v.frame.y, v.frame.w, v.frame.h};
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
-    SDL_RenderPresent(renderer);
+    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
+    SDL_RenderPresent(sdl.renderer);
 }
 
 // Frame pixels r into the window's pixel buffer and onto the screen; all: the
 // whole window, bars included.
 void draw_into_buffer(layout::Rect r, bool all) {
-    SDL_Surface* s = SDL_GetWindowSurface(window);
+    SDL_Surface* s = SDL_GetWindowSurface(sdl.window);
     if (!s || s->format->BytesPerPixel != 4) return;
     // A new buffer (the window was resized) holds nothing yet.
-    if (s->w != buffer_w || s->h != buffer_h || s->pixels != buffer_pixels) all = true;
-    buffer_w = s->w;
-    buffer_h = s->h;
-    buffer_pixels = s->pixels;
-    const layout::View v = layout::make_view(frame_w, frame_h, s->w, s->h, s->w, s->h);
-    if (all) r = {0, 0, frame_w, frame_h};
-    const std::uint32_t* src = shown.data();
+    if (s->w != sdl.buffer_w || s->h != sdl.buffer_h || s->pixels != sdl.buffer_pixels) all = true;
+    sdl.buffer_w = s->w;
+    sdl.buffer_h = s->h;
+    sdl.buffer_pixels = s->pixels;
+    const layout::View v = layout::make_view(sdl.frame_w, sdl.frame_h, s->w, s->h, s->w, s->h);
+    if (all) r = {0, 0, sdl.frame_w, sdl.frame_h};
+    const std::uint32_t* src = sdl.shown.data();
     if (s->format->format != SDL_PIXELFORMAT_RGB888) {
-        converted.resize(shown.size());
-        const std::size_t at = static_cast<std::size_t>(r.y) * frame_w;
-        SDL_ConvertPixels(frame_w, r.h, SDL_PIXELFORMAT_RGB888, shown.data() + at, frame_w * 4,
-                          s->format->format, converted.data() + at, frame_w * 4);
-        src = converted.data();
+        sdl.converted.resize(sdl.shown.size());
+        const std::size_t at = static_cast<std::size_t>(r.y) * sdl.frame_w;
+        SDL_ConvertPixels(sdl.frame_w, r.h, SDL_PIXELFORMAT_RGB888, sdl.shown.data() + at,
+                          sdl.frame_w * 4, s->format->format, sdl.converted.data() + at,
+                          sdl.frame_w * 4);
+        src = sdl.converted.data();
     }
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     auto* out = static_cast<std::uint32_t*>(s->pixels);
@@ -140,33 +154,33 @@ void draw_into_buffer(layout::Rect r, bool all) {
     const layout::Rect o = layout::scale(v, src, r, out, pitch);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (all) {
-        SDL_UpdateWindowSurface(window);
+        SDL_UpdateWindowSurface(sdl.window);
     } else if (!o.empty()) {
         SDL_Rect rect{o.x, o.y, o.w, o.h};
-        SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+        SDL_UpdateWindowSurfaceRects(sdl.window, &rect, 1);
     }
 }
 
 void draw(const layout::Rect& r, bool all) {
-    if (!window || shown.empty()) return;
-    if (renderer)
+    if (!sdl.window || sdl.shown.empty()) return;
+    if (sdl.renderer)
         draw_with_renderer(r, all);
     else
         draw_into_buffer(r, all);
-    stale = false;
+    sdl.stale = false;
 }
 
 void redraw() {
-    stale = true;
+    sdl.stale = true;
     draw({}, true);
 }
 
 void read_refresh_rate() {
     SDL_DisplayMode mode;
     int rate = 0;
-    if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0)
+    if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(sdl.window), 0), &mode) == 0)
         rate = mode.refresh_rate;
-    refresh_interval_us = 1000000u / static_cast<unsigned>(rate > 0 ? rate : 60);
+    sdl.refresh_interval_us = 1000000u / static_cast<unsigned>(rate > 0 ? rate : 60);
 }
 
 // The display the pointer is on, else the first.
@@ -185,11 +199,11 @@ int pointer_display() {
 // fits the display's usable area with the window's borders (at least the
 // frame's size), centred in it.
 SDL_Rect window_place(int display, int top, int left, int bottom, int right) {
-    SDL_Rect usable{0, 0, 2 * frame_w, 2 * frame_h};
+    SDL_Rect usable{0, 0, 2 * sdl.frame_w, 2 * sdl.frame_h};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) SDL_GetDisplayBounds(display, &usable);
-    const int k =
-        layout::window_factor(frame_w, frame_h, usable.w - left - right, usable.h - top - bottom);
-    SDL_Rect r{0, 0, k * frame_w, k * frame_h};
+    const int k = layout::window_factor(sdl.frame_w, sdl.frame_h, usable.w - left - right,
+                                        usable.h - top - bottom);
+    SDL_Rect r{0, 0, k * sdl.frame_w, k * sdl.frame_h};
     // Where even the frame's own size does not fit, the title bar and the
     // panel's corner stay on the screen and the bottom right is cut off.
     r.x = usable.x + left + std::max(0, (usable.w - left - right - r.w) / 2);
@@ -198,44 +212,41 @@ SDL_Rect window_place(int display, int top, int left, int bottom, int right) {
 }
 
 void to_window() {
-    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
-    if (managed) {
-        SDL_SetWindowFullscreen(window, 0);
+    const int display = std::max(SDL_GetWindowDisplayIndex(sdl.window), 0);
+    if (sdl.managed) {
+        SDL_SetWindowFullscreen(sdl.window, 0);
         // The borders the window manager gives back with the title bar.
         SDL_PumpEvents();
     } else {
-        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowBordered(sdl.window, SDL_TRUE);
     }
     // Not smaller than the frame; SDL holds this back while full-screen.
-    SDL_SetWindowMinimumSize(window, frame_w, frame_h);
+    SDL_SetWindowMinimumSize(sdl.window, sdl.frame_w, sdl.frame_h);
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+    if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) != 0)
         top = left = bottom = right = 0;
     const SDL_Rect r = window_place(display, top, left, bottom, right);
-    SDL_SetWindowSize(window, r.w, r.h);
-    SDL_SetWindowPosition(window, r.x, r.y);
+    SDL_SetWindowSize(sdl.window, r.w, r.h);
+    SDL_SetWindowPosition(sdl.window, r.x, r.y);
 }
 
 void to_fullscreen() {
-    if (managed) {
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (sdl.managed) {
+        SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;
     }
     SDL_Rect desk;
-    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &desk) != 0) return;
-    SDL_SetWindowBordered(window, SDL_FALSE);
-    SDL_SetWindowPosition(window, desk.x, desk.y);
-    SDL_SetWindowSize(window, desk.w, desk.h);
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(sdl.window), 0), &desk) != 0)
+        return;
+    SDL_SetWindowBordered(sdl.window, SDL_FALSE);
+    SDL_SetWindowPosition(sdl.window, desk.x, desk.y);
+    SDL_SetWindowSize(sdl.window, desk.w, desk.h);
 }
 
-// Whether the system pointer shows: over the bars only. Kept, so that moves
-// that change nothing do not have SDL tell the display server again.
-bool system_pointer = false;
-
 void show_system_pointer(bool show) {
-    if (show == system_pointer) return;
+    if (show == sdl.system_pointer) return;
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-    system_pointer = show;
+    sdl.system_pointer = show;
 }
 
 // Over the picture or the bars, where the pointer is now: for when the window
@@ -243,19 +254,19 @@ void show_system_pointer(bool show) {
 // dropped. SDL's last position in the window is stale once the window moved;
 // the one on the screen is not.
 void follow_pointer() {
-    if (!window || SDL_GetMouseFocus() != window) return;
+    if (!sdl.window || SDL_GetMouseFocus() != sdl.window) return;
     int x = 0, y = 0, left = 0, top = 0;
     SDL_GetGlobalMouseState(&x, &y);
-    SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetWindowPosition(sdl.window, &left, &top);
     show_system_pointer(!layout::to_frame(view(), x - left, y - top).inside);
 }
 
 // The pointer onto frame pixel (x, y).
 void warp_to_frame(int x, int y) {
-    if (!window) return;
+    if (!sdl.window) return;
     int wx = 0, wy = 0;
     layout::to_window(view(), x, y, wx, wy);
-    SDL_WarpMouseInWindow(window, wx, wy);
+    SDL_WarpMouseInWindow(sdl.window, wx, wy);
     // Motion from before the warp is stale now.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
@@ -263,11 +274,11 @@ void warp_to_frame(int x, int y) {
 }
 
 void toggle_fullscreen() {
-    if (fullscreen)
+    if (sdl.fullscreen)
         to_window();
     else
         to_fullscreen();
-    fullscreen = !fullscreen;
+    sdl.fullscreen = !sdl.fullscreen;
     redraw();
     // SDL puts the pointer back at the same place in the window, which is
     // elsewhere on the picture now, or off the window; it stays on the pixel
@@ -282,8 +293,7 @@ void save_picture() {
     if (s.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
         return;
     std::uint32_t palette[16];
-    std::copy(default_palette, default_palette + 16, palette);
-    palette[0] = default_palette[s.bkcolor & 15];
+    screen_palette(s, palette);
     std::vector<std::string> failures;
     const std::string path =
         picture_file::save(picture_file::picture_folders(), s.pixels.data(), s.width, s.height,
@@ -294,35 +304,22 @@ void save_picture() {
                                             : "plotter: picture saved as " + path + "\n");
 }
 
-// Translated events waiting to be handed out: typed text may bring several,
-// and switching text input off takes in everything SDL holds.
-std::deque<Event> pending;
-
 void push(const Event& e) {
-    pending.push_back(e);
+    sdl.pending.push_back(e);
 }
 
 void push_kind(EventKind kind) {
-    Event e;
-    e.kind = kind;
-    push(e);
+    push(Event{.kind = kind});
 }
 
 void push_key(Key k) {
-    Event e;
-    e.kind = EventKind::Key;
-    e.key = k;
-    push(e);
+    push(Event{.kind = EventKind::Key, .key = k});
 }
 
 void push_text(const char* utf8) {
     const std::string_view text(utf8);
-    for (std::size_t i = 0; i < text.size();) {
-        Event e;
-        e.kind = EventKind::Text;
-        e.ch = utf8_next(text, i);
-        push(e);
-    }
+    for (std::size_t i = 0; i < text.size();)
+        push(Event{.kind = EventKind::Text, .ch = utf8_next(text, i)});
 }
 
 // Keys that are only held with others (Alt of Alt+F4, Ctrl of Ctrl+F5).
@@ -387,9 +384,6 @@ int button_number(Uint8 b) {
     }
 }
 
-// Buttons whose press was passed on, so that their release is too.
-bool passed_down[3] = {};
-
 void mouse_event(EventKind kind, int wx, int wy, int button) {
     const layout::FramePoint p = layout::to_frame(view(), wx, wy);
     show_system_pointer(!p.inside);
@@ -398,17 +392,12 @@ void mouse_event(EventKind kind, int wx, int wy, int button) {
             push_kind(EventKind::Other); // answers the wait at the end only
             return;
         }
-        passed_down[button] = true;
+        sdl.passed_down[button] = true;
     } else if (kind == EventKind::ButtonUp) {
-        if (!p.inside && !passed_down[button]) return;
-        passed_down[button] = false;
+        if (!p.inside && !sdl.passed_down[button]) return;
+        sdl.passed_down[button] = false;
     }
-    Event e;
-    e.kind = kind;
-    e.button = button;
-    e.x = p.x;
-    e.y = p.y;
-    push(e);
+    push(Event{.kind = kind, .x = p.x, .y = p.y, .button = button});
 }
 
 // The desktop entry's name, in the language its menu shows it in.
@@ -425,7 +414,7 @@ const char* window_title() {
 }
 
 void wake_from_interrupt() {
-    if (const Uint32 type = wake_event.load(); type != 0) {
+    if (const Uint32 type = sdl.wake_event.load(); type != 0) {
         SDL_Event ev{};
         ev.type = type;
         SDL_PushEvent(&ev);
@@ -437,7 +426,7 @@ void take_interrupt() {
 }
 
 void translate(const SDL_Event& ev) {
-    if (ev.type == wake_event.load()) {
+    if (ev.type == sdl.wake_event.load()) {
         take_interrupt();
         return;
     }
@@ -491,12 +480,12 @@ void translate(const SDL_Event& ev) {
 }
 
 void close_display() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
-    window = nullptr;
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.texture = nullptr;
+    sdl.renderer = nullptr;
+    sdl.window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -566,51 +555,51 @@ bool open_display(int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    frame_w = width;
-    frame_h = height;
-    fullscreen = true;
-    managed = window_manager_runs();
+    sdl.frame_w = width;
+    sdl.frame_h = height;
+    sdl.fullscreen = true;
+    sdl.managed = window_manager_runs();
     const int display = pointer_display();
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (managed) {
+    if (sdl.managed) {
         // Created full-screen, so that the manager maps it so at once; the
         // size is the window's for when it leaves full screen.
         const SDL_Rect r = window_place(display, 0, 0, 0, 0);
-        window = SDL_CreateWindow(window_title(), r.x, r.y, r.w, r.h,
-                                  flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sdl.window = SDL_CreateWindow(window_title(), r.x, r.y, r.w, r.h,
+                                      flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_Rect desk{0, 0, 2 * width, 2 * height};
         SDL_GetDisplayBounds(display, &desk);
-        window = SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
-                                  flags | SDL_WINDOW_BORDERLESS);
+        sdl.window = SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
+                                      flags | SDL_WINDOW_BORDERLESS);
     }
-    if (!window) {
+    if (!sdl.window) {
         close_display();
         return false;
     }
     int win_w = 0, win_h = 0, px_w = 0, px_h = 0;
-    SDL_GetWindowSize(window, &win_w, &win_h);
-    SDL_GetWindowSizeInPixels(window, &px_w, &px_h);
+    SDL_GetWindowSize(sdl.window, &win_w, &win_h);
+    SDL_GetWindowSizeInPixels(sdl.window, &px_w, &px_h);
     SDL_Surface* surface = nullptr;
     if (px_w == win_w && px_h == win_h && !SDL_GetHint(SDL_HINT_RENDER_DRIVER))
-        surface = SDL_GetWindowSurface(window);
+        surface = SDL_GetWindowSurface(sdl.window);
     if (!surface || surface->format->BytesPerPixel != 4) {
-        renderer = SDL_CreateRenderer(window, -1, 0);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer)
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!texture) {
+        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+        if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+        if (sdl.renderer)
+            sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
+                                            SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!sdl.texture) {
             close_display();
             return false;
         }
     }
-    shown.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    stale = true;
+    sdl.shown.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    sdl.stale = true;
     if (const Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
-        wake_event = type;
+        sdl.wake_event = type;
     SDL_ShowCursor(SDL_DISABLE);
-    system_pointer = false;
+    sdl.system_pointer = false;
     // Typed text is taken only while a line is read (text_input).
     SDL_StopTextInput();
     read_refresh_rate();
@@ -618,34 +607,33 @@ bool open_display(int width, int height) {
 }
 
 void present(const std::uint32_t* rgb, int width, int height) {
-    if (!window || width != frame_w || height != frame_h) return;
-    const layout::Rect r = layout::changed(rgb, shown.data(), width, height);
-    if (r.empty() && !stale) return;
+    if (!sdl.window || width != sdl.frame_w || height != sdl.frame_h) return;
+    const layout::Rect r = layout::changed(rgb, sdl.shown.data(), width, height);
+    if (r.empty() && !sdl.stale) return;
     std::copy(rgb + static_cast<std::size_t>(r.y) * width,
               rgb + static_cast<std::size_t>(r.y + r.h) * width,
-              shown.begin() + static_cast<std::ptrdiff_t>(r.y) * width);
-    draw(r, stale);
+              sdl.shown.begin() + static_cast<std::ptrdiff_t>(r.y) * width);
+    draw(r, sdl.stale);
 }
 
 bool next_event(Event& e, int timeout_ms) {
     // The program polls in a tight loop; asking the display server on every
     // poll would keep a core busy for nothing. A poll that found nothing is
     // good for a quarter of a millisecond.
-    static std::uint64_t found_nothing_at = 0;
     take_interrupt();
     const std::uint64_t start = now_us();
-    if (timeout_ms == 0 && pending.empty() && start - found_nothing_at < 250) return false;
+    if (timeout_ms == 0 && sdl.pending.empty() && start - sdl.found_nothing_at < 250) return false;
     const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
     // A bounded wait is the program resting until the next refresh: moves of
     // the pointer alone do not end it early, but come together at its end, as
     // the cursor shows at most once a refresh anyway. A press, a key or
     // anything else ends it at once.
     const auto only_moves = [] {
-        return std::all_of(pending.begin(), pending.end(),
+        return std::all_of(sdl.pending.begin(), sdl.pending.end(),
                            [](const Event& p) { return p.kind == EventKind::MouseMove; });
     };
-    while (pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
-        if (!window) return false;
+    while (sdl.pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
+        if (!sdl.window) return false;
         SDL_Event ev;
         int got = 0;
         if (timeout_ms < 0) {
@@ -655,19 +643,19 @@ bool next_event(Event& e, int timeout_ms) {
             got = left > 0 ? SDL_WaitEventTimeout(&ev, left) : SDL_PollEvent(&ev);
         }
         if (!got) {
-            if (!pending.empty()) break;
-            found_nothing_at = now_us();
+            if (!sdl.pending.empty()) break;
+            sdl.found_nothing_at = now_us();
             return false;
         }
         translate(ev);
     }
-    e = pending.front();
-    pending.pop_front();
+    e = sdl.pending.front();
+    sdl.pending.pop_front();
     return true;
 }
 
 void text_input(bool on) {
-    if (!window) return;
+    if (!sdl.window) return;
     if (on) {
         SDL_StartTextInput();
         return;
@@ -684,10 +672,6 @@ void warp_pointer(int x, int y) {
     warp_to_frame(x, y);
 }
 
-MouseVector mouse_vector() {
-    return MouseVector::Driver;
-}
-
 std::uint64_t now_us() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
@@ -695,7 +679,7 @@ std::uint64_t now_us() {
 }
 
 std::uint64_t refresh_us() {
-    return refresh_interval_us;
+    return sdl.refresh_interval_us;
 }
 
 void terminal_write(std::string_view utf8) {
@@ -707,18 +691,17 @@ bool terminal_read_line(std::string& line) {
 }
 
 bool announce_end(int code) {
-    if (!window) return true;
+    if (!sdl.window) return true;
     char title[128];
     std::snprintf(title, sizeof title,
                   russian_desktop() ? "%s — программа завершилась с кодом %d"
                                     : "%s — the program has ended with exit code %d",
                   window_title(), code);
-    SDL_SetWindowTitle(window, title);
+    SDL_SetWindowTitle(sdl.window, title);
     return false;
 }
 
 void end_program(int code) {
-    present_if_due(true);
     // What the terminal has not taken yet (a message to a full pipe) may wait
     // for it a little, once the window has gone.
     if (posix_process::output_kept()) {

@@ -189,7 +189,7 @@ long touch_id = -1;
 bool mouse_held = false; // a button went down on the canvas and is not up yet
 bool keys_wanted = false;
 int quiet_rests = 0;
-std::uint64_t rest_changes = 0;
+std::uint64_t rest_generation = 0;
 Cursor rest_cursor;
 
 // Translated events waiting to be handed out.
@@ -420,9 +420,8 @@ void suspend(int timeout_ms) {
 int rest_length(int timeout_ms) {
     const Screen& s = screen();
     const Cursor& c = cursor();
-    const bool drawn = s.changes != rest_changes || c.visible != rest_cursor.visible ||
-                       c.x != rest_cursor.x || c.y != rest_cursor.y;
-    rest_changes = s.changes;
+    const bool drawn = s.generation != rest_generation || c != rest_cursor;
+    rest_generation = s.generation;
     rest_cursor = c;
     if (drawn) quiet_rests = 0;
     if (quiet_rests < rests_before_long || timeout_ms >= long_rest_ms) return timeout_ms;
@@ -507,10 +506,6 @@ bool next_event(Event& e, int timeout_ms) {
 
 void warp_pointer(int, int) {}
 
-MouseVector mouse_vector() {
-    return MouseVector::Driver;
-}
-
 std::uint64_t now_us() {
     return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
 }
@@ -554,7 +549,6 @@ bool announce_end(int) {
 }
 
 void end_program(int code) {
-    present_if_due(true);
     ended = true;
     listen(false);
     want_keys(false);

@@ -1,0 +1,91 @@
+// A backend to start from: it builds (as platform_template) and runs the
+// program with no display, on standard input and output. A new backend copies
+// this file, keeps its shape and fills in each call as its note says:
+//
+//  1. Open with a note of the backend's limits, as the three others do.
+//  2. Keep all its state in the one struct below.
+//  3. open_display: make the window or surface for a frame of width x height;
+//     false when there is none. Show the whole frame at the largest whole
+//     scale that fits, centred on black bars (layout.h works that out), and
+//     read the pointer back through the same geometry.
+//  4. present: copy what changed into the window; never wait for the display
+//     longer than it takes to hand the frame over.
+//  5. next_event: translate the system's input into Event values: moves and
+//     presses in frame pixels (presses over the bars as Other), Enter,
+//     Backspace, Escape and Tab as keys, typed characters as Text (only while
+//     text_input is on), Ctrl+C and Ctrl+Break as Break, closing as Quit, any
+//     other key as Other. A poll must cost next to nothing; a wait must sleep.
+//  6. now_us, refresh_us: a monotonic clock and the display's refresh interval.
+//  7. terminal_write, terminal_read_line: the terminal, if there is one,
+//     written without ever blocking; UTF-8 at the seam.
+//  8. announce_end, end_program: say that the program has ended (a title, a
+//     status line); end the process, or stop for good where there is none.
+//  9. Add a build target beside the others and a preset if it cross-compiles;
+//     nothing above platform/ changes.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "backend.h"
+
+namespace platform::backend {
+namespace {
+
+// Everything the backend keeps.
+struct Template {
+    bool open = false;
+    int frame_w = 0, frame_h = 0;
+};
+
+Template state;
+
+} // namespace
+
+bool open_display(int width, int height) {
+    state.frame_w = width;
+    state.frame_h = height;
+    state.open = false; // no display here
+    return state.open;
+}
+
+void present(const std::uint32_t*, int, int) {}
+
+bool next_event(Event&, int) {
+    return false;
+}
+
+void text_input(bool) {}
+
+void warp_pointer(int, int) {}
+
+std::uint64_t now_us() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::uint64_t refresh_us() {
+    return 1000000 / 60;
+}
+
+void terminal_write(std::string_view utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}
+
+bool terminal_read_line(std::string& line) {
+    return static_cast<bool>(std::getline(std::cin, line));
+}
+
+bool announce_end(int) {
+    return true; // nothing stays on a screen to be asked about
+}
+
+void end_program(int code) {
+    std::exit(code);
+}
+
+} // namespace platform::backend
