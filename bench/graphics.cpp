@@ -15,9 +15,9 @@
 
 #include <unistd.h>
 
-#include "core.h"
-#include "graph.h"
 #include "platform/backends/headless.h"
+#include "platform/graph.h"
+#include "platform/private/screen.h"
 
 namespace {
 

@@ -32,8 +32,9 @@
 #include <utility>
 
 #include "app/program.h"
-#include "dos.h"
 #include "platform/backends/headless.h"
+#include "platform/dos.h"
+#include "wrapped.h"
 
 namespace {
 
@@ -137,22 +138,22 @@ struct Plan {
 
 // Linked with --wrap for these three: counts of passes and plots, and whether a
 // wait happens inside a mouse query (the main loop) or outside (a plotter reading).
-extern "C" void __real__Z11readoutstepv();
-extern "C" void __wrap__Z11readoutstepv() {
+extern "C" void REAL_readoutstep();
+extern "C" void WRAP_readoutstep() {
     ++counts.passes;
     if (on_pass) on_pass();
-    __real__Z11readoutstepv();
+    REAL_readoutstep();
 }
-extern "C" void __real__Z10finishplotv();
-extern "C" void __wrap__Z10finishplotv() {
-    __real__Z10finishplotv();
+extern "C" void REAL_finishplot();
+extern "C" void WRAP_finishplot() {
+    REAL_finishplot();
     ++counts.plots;
 }
-extern "C" void __real__Z4intrhR9registers(std::uint8_t vector, registers& regs);
-extern "C" void __wrap__Z4intrhR9registers(std::uint8_t vector, registers& regs) {
+extern "C" void REAL_intr(std::uint8_t vector, registers& regs);
+extern "C" void WRAP_intr(std::uint8_t vector, registers& regs) {
     const bool outer = counts.in_intr;
     counts.in_intr = true;
-    __real__Z4intrhR9registers(vector, regs);
+    REAL_intr(vector, regs);
     counts.in_intr = outer;
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/backends/headless.h"
-#include "real.h"
-#include "real_round.h"
+#include "platform/private/real_round.h"
+#include "platform/real.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // that Backspace and Esc put them back exactly. The text screen does not
 // scroll: at the bottom row a line end or a wrap goes back to its first column.
 
-#include "console.h"
+#include "platform/console.h"
 
 #include <array>
 #include <cmath>
@@ -15,11 +15,14 @@
 #include <cstring>
 #include <string>
 
-#include "backend.h"
-#include "core.h"
-#include "cp866.h"
-#include "real_round.h"
-#include "runerror.h"
+#include "platform/cp866.h"
+#include "platform/private/backend.h"
+#include "platform/private/console_screen.h"
+#include "platform/private/input.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/real_round.h"
+#include "platform/private/screen.h"
+#include "platform/runerror.h"
 
 namespace {
 

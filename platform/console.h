@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "real.h"
+#include "platform/real.h"
 
 // Text cursor, counting from 1; a place off the 80 x 30 text screen is ignored.
 void gotoxy(int col, int row);

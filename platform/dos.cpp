@@ -1,238 +1,38 @@
-// The interrupt-vector query and the mouse driver behind interrupt 33h.
-//
-// The program polls the driver's state and never sees events, so a click that
-// comes and goes between two polls would be lost. The driver therefore applies
-// queued input in order, one button change at a time, and keeps each button
-// state for a number of position queries before the next change shows; moves
-// between changes apply as they come. The program's loop spins without pause,
-// so the driver is also where it gets put to sleep: after a run of queries in
-// which nothing came in and nothing new was drawn, the next query waits for input
-// or for the next display refresh.
+// The interrupt services: DOS function 35h's query of an interrupt vector, and
+// the mouse interrupt, 33h, handed to the mouse driver.
 
-#include "dos.h"
+#include "platform/dos.h"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
-#include "backend.h"
-#include "core.h"
-
-namespace platform {
-namespace {
-
-// Queries that see a button state before the next change may show: enough for
-// one pass of the main loop to find a press both inside an item box and down.
-constexpr int hold_queries = 48;
-// Queries that must see the pointer at its place before a button change there
-// may show. The program asks for the place and then for the button, each after
-// checking that a driver is there, so the place is answered two queries before
-// the button; one more to spare.
-constexpr int settle_queries = 3;
-// Queries in a row with nothing new after which the driver waits.
-constexpr int idle_queries = 64;
-
-struct Driver {
-    int level = -1; // show/hide counter: the cursor is shown at 0
-    int buttons = 0;
-    int held = hold_queries;      // queries that have seen the current button state
-    int still = settle_queries;   // queries that have seen the pointer where it is
-    bool keyboard_waited = false; // the program waited for keys since the last query
-    int quiet = 0;                // queries in a row without input
-    bool drawn = false;           // and whether they drew anything
-    unsigned runs = 0;            // runs of such queries so far
-    // The picture at the end of the last run that drew.
-    std::vector<std::uint8_t> picture;
-    int picture_bk = 0;
-    Cursor picture_cursor;
-    std::uint64_t seen_generation = 0;
-    Cursor seen_cursor;
-};
-
-Driver driver;
-Cursor the_cursor;
-MouseVector mouse_vector = MouseVector::Driver;
-
-int clamp_x(int x) {
-    return std::clamp(x, 0, std::max(screen().width - 1, 0));
-}
-int clamp_y(int y) {
-    return std::clamp(y, 0, std::max(screen().height - 1, 0));
-}
-
-void move_to(int x, int y) {
-    the_cursor.x = clamp_x(x);
-    the_cursor.y = clamp_y(y);
-}
-
-// Applies queued mouse input up to and including the next button change that
-// may show. True when anything was applied or is still waiting.
-//
-// A change shows only once the pointer has been seen at its place for a whole
-// test of place and button: the program asks for them in separate queries, and
-// a click elsewhere that came in between would otherwise count at the place
-// seen before (a click on the field just after the pointer left the close box
-// ended the program). The query that shows a change shows it where it
-// happened: moves after it wait for the next query.
-bool apply_queue() {
-    bool any = false;
-    MouseEvent e;
-    while (peek_mouse_event(e)) {
-        if (e.kind != MouseEvent::Move) {
-            if (driver.held < hold_queries || driver.still < settle_queries) return true;
-            int bit = 1 << std::clamp(e.button, 0, 2);
-            driver.buttons =
-                e.kind == MouseEvent::Down ? driver.buttons | bit : driver.buttons & ~bit;
-            driver.held = 0;
-            pop_mouse_event(e);
-            return true;
-        }
-        pop_mouse_event(e);
-        // Only moves place the cursor: a button event's place is where the
-        // moves before it left the pointer, or stale after a set position.
-        const Cursor was = the_cursor;
-        move_to(e.x, e.y);
-        if (was.x != the_cursor.x || was.y != the_cursor.y) driver.still = 0;
-        any = true;
-    }
-    return any;
-}
-
-// After a wait for the keyboard the mouse is as it is: clicks that came and
-// went meanwhile were made while the program asked nothing of the mouse, and
-// replayed later they would act on a screen the user no longer saw (a double
-// click asking twice, a click on the close box during a prompt ending the
-// program after the plot). The latch is for clicks between polls.
-bool take_state_as_is() {
-    bool any = false;
-    MouseEvent e;
-    while (pop_mouse_event(e)) {
-        any = true;
-        if (e.kind == MouseEvent::Move) {
-            move_to(e.x, e.y);
-            continue;
-        }
-        int bit = 1 << std::clamp(e.button, 0, 2);
-        driver.buttons = e.kind == MouseEvent::Down ? driver.buttons | bit : driver.buttons & ~bit;
-    }
-    driver.held = hold_queries;
-    driver.still = settle_queries;
-    return any;
-}
-
-// The program is about to read the state: bring it up to date, present what
-// is due, and rest when the loop has been spinning on nothing.
-void query() {
-    pump_events(0);
-    bool input = driver.keyboard_waited ? take_state_as_is() : apply_queue();
-    driver.keyboard_waited = false;
-    if (driver.held < hold_queries) ++driver.held;
-    if (driver.still < settle_queries) ++driver.still;
-    present_if_due();
-
-    if (screen().generation != driver.seen_generation || the_cursor != driver.seen_cursor)
-        driver.drawn = true;
-    driver.seen_generation = screen().generation;
-    driver.seen_cursor = the_cursor;
-    if (input) {
-        driver.quiet = 0;
-        driver.drawn = false;
-        return;
-    }
-    // Every other run three queries longer, so that the runs do not keep step
-    // with the passes of the loop.
-    if (++driver.quiet < idle_queries + int(driver.runs % 2) * 3) return;
-    driver.quiet = 0;
-    ++driver.runs;
-    if (driver.drawn) {
-        // A loop that draws the same picture over and over (a readout while the
-        // button is held still) has nothing new either. The picture counts as
-        // the same when two runs ended on it: at different points of a pass, so
-        // it is the whole picture and not one half redrawn.
-        driver.drawn = false;
-        const Screen& s = screen();
-        const bool same_picture = s.pixels == driver.picture && s.bkcolor == driver.picture_bk &&
-                                  the_cursor == driver.picture_cursor;
-        if (!same_picture) {
-            driver.picture = s.pixels;
-            driver.picture_bk = s.bkcolor;
-            driver.picture_cursor = the_cursor;
-            return;
-        }
-    }
-    // Until the next refresh at most; any input ends the wait earlier. The
-    // next query applies it. What is drawn by now is shown during the rest, by
-    // the pump.
-    std::uint64_t wait_us = std::max<std::uint64_t>(backend::refresh_us(), 1000);
-    pump_events(static_cast<int>((wait_us + 999) / 1000));
-}
-
-void set_position(std::uint16_t cx, std::uint16_t dx) {
-    // Whatever came in before the call is overruled by it.
-    pump_events(0);
-    // The registers carry signed coordinates.
-    move_to(static_cast<std::int16_t>(cx), static_cast<std::int16_t>(dx));
-    drop_mouse_moves();
-    backend::warp_pointer(the_cursor.x, the_cursor.y);
-}
-
-} // namespace
-
-Cursor& cursor() {
-    return the_cursor;
-}
-
-void set_mouse_vector(MouseVector v) {
-    mouse_vector = v;
-}
-
-void note_keyboard_wait() {
-    driver.keyboard_waited = true;
-}
-
-void reset_mouse_driver() {
-    // The copy of the picture keeps its storage, as the framebuffer does.
-    std::vector<std::uint8_t> picture = std::move(driver.picture);
-    picture.clear();
-    driver = Driver{};
-    driver.picture = std::move(picture);
-    // A driver starts with its cursor hidden in the middle of the screen.
-    the_cursor = Cursor{false, clamp_x(screen().width / 2), clamp_y(screen().height / 2)};
-    driver.seen_cursor = the_cursor;
-    driver.seen_generation = screen().generation;
-    // What was presented showed the old cursor too.
-    reset_present();
-}
-
-} // namespace platform
+#include "platform/private/mouse_driver.h"
 
 void getintvec(std::uint8_t vector, std::uint16_t& segment, std::uint16_t& offset) {
     segment = offset = 0;
-    if (vector != 0x33 || platform::mouse_vector == platform::MouseVector::Null) return;
+    if (vector != 0x33 || platform::mouse_vector() == platform::MouseVector::Null) return;
     segment = 0xC800;
     offset = 0x0010;
 }
 
 void intr(std::uint8_t vector, registers& regs) {
     using namespace platform;
-    if (vector != 0x33 || mouse_vector != MouseVector::Driver) return;
+    if (vector != 0x33 || mouse_vector() != MouseVector::Driver) return;
     switch (regs.ax) {
     case 1:
-        if (driver.level < 0) ++driver.level;
-        the_cursor.visible = driver.level >= 0;
+        driver_show();
         break;
     case 2:
-        --driver.level;
-        the_cursor.visible = driver.level >= 0;
+        driver_hide();
         break;
-    case 3:
-        query();
-        regs.bx = static_cast<std::uint16_t>(driver.buttons);
-        regs.cx = static_cast<std::uint16_t>(the_cursor.x);
-        regs.dx = static_cast<std::uint16_t>(the_cursor.y);
+    case 3: {
+        int buttons = 0, x = 0, y = 0;
+        driver_query(buttons, x, y);
+        regs.bx = static_cast<std::uint16_t>(buttons);
+        regs.cx = static_cast<std::uint16_t>(x);
+        regs.dx = static_cast<std::uint16_t>(y);
         break;
+    }
     case 4:
-        set_position(regs.cx, regs.dx);
+        // The registers carry signed coordinates.
+        driver_set_position(static_cast<std::int16_t>(regs.cx), static_cast<std::int16_t>(regs.dx));
         break;
     default:
         break;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core.h"
+#include "platform/private/screen.h"
 
 static_assert(std::endian::native == std::endian::little);
 

@@ -4,7 +4,7 @@
 // clips against the screen before it steps, so the work done is proportional
 // to what lands on the screen. Wide intermediates (128 bits) keep the clipping
 // exact and free of overflow for any input.
-#include "graph.h"
+#include "platform/graph.h"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "backend.h"
-#include "core.h"
+#include "platform/private/backend.h"
+#include "platform/private/screen.h"
 
 namespace {
 

@@ -3,10 +3,14 @@
 
 #include <cstddef>
 
-#include "backend.h"
-#include "core.h"
-#include "cp866.h"
-#include "ring.h"
+#include "platform/cp866.h"
+#include "platform/private/backend.h"
+#include "platform/private/console_screen.h"
+#include "platform/private/input.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/present.h"
+#include "platform/private/ring.h"
+#include "platform/private/screen.h"
 
 namespace platform {
 namespace {

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "backend.h"
-#include "core.h"
+#include "platform/private/backend.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/present.h"
+#include "platform/private/screen.h"
 
 namespace platform {
 namespace {

@@ -6,14 +6,14 @@
 // The operations that can fail are kept out of line so that the return address
 // they take is the call site in the program, which the error message reports.
 
-#include "real.h"
+#include "platform/real.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "real_round.h"
-#include "runerror.h"
+#include "platform/private/real_round.h"
+#include "platform/runerror.h"
 
 namespace platform {
 

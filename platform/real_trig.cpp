@@ -20,7 +20,7 @@
 #include <iterator>
 #include <vector>
 
-#include "real_round.h"
+#include "platform/private/real_round.h"
 
 namespace platform {
 

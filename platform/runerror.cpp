@@ -1,15 +1,16 @@
 // Run-time errors. The place is reported as an offset into the executable so
 // that it stays the same from run to run whatever address the loader picked.
 
-#include "runerror.h"
+#include "platform/runerror.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "backend.h"
-#include "core.h"
+#include "platform/private/backend.h"
+#include "platform/private/console_screen.h"
+#include "platform/private/input.h"
 
 #if defined(__linux__) && __has_include(<dlfcn.h>) && __has_include(<elf.h>)
 #include <dlfcn.h>

@@ -9,8 +9,8 @@
 #include "app/program.h"
 #include "fresh.h"
 #include "platform/backends/headless.h"
-#include "platform/core.h"
 #include "platform/graph.h"
+#include "platform/private/mouse_driver.h"
 
 namespace {
 

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "core.h"
-#include "cp866.h"
 #include "platform/backends/headless.h"
-#include "real.h"
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/private/input.h"
+#include "platform/private/screen.h"
+#include "platform/real.h"
 
 namespace {
 

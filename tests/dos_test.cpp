@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "platform/backends/headless.h"
-#include "platform/core.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/present.h"
 
 namespace {
 

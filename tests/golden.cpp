@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core.h"
 #include "platform/backends/headless.h"
+#include "platform/private/screen.h"
 
 namespace fs = std::filesystem;
 

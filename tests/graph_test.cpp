@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core.h"
-#include "cp866.h"
-#include "graph.h"
 #include "platform/backends/headless.h"
+#include "platform/cp866.h"
+#include "platform/graph.h"
+#include "platform/private/screen.h"
 
 namespace {
 

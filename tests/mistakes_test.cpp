@@ -11,8 +11,9 @@
 #include "app/program.h"
 #include "fresh.h"
 #include "platform/backends/headless.h"
-#include "platform/core.h"
 #include "platform/graph.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/screen.h"
 #include "platform/runerror.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "mouse_hook.h"
+#include "wrapped.h"
 
 namespace mousehook {
 std::vector<std::uint16_t> functions;
@@ -11,12 +12,12 @@ void reset() {
 } // namespace mousehook
 
 // The test binary is linked with --wrap for intr(std::uint8_t, registers&).
-extern "C" void __real__Z4intrhR9registers(std::uint8_t vector, registers& regs);
+extern "C" void REAL_intr(std::uint8_t vector, registers& regs);
 
-extern "C" void __wrap__Z4intrhR9registers(std::uint8_t vector, registers& regs) {
+extern "C" void WRAP_intr(std::uint8_t vector, registers& regs) {
     mousehook::functions.push_back(regs.ax);
     if (mousehook::fake)
         mousehook::fake(regs);
     else
-        __real__Z4intrhR9registers(vector, regs);
+        REAL_intr(vector, regs);
 }

@@ -4,8 +4,8 @@
 
 #include "mouse/mouse.h"
 #include "mouse_hook.h"
-#include "platform/core.h"
 #include "platform/backends/headless.h"
+#include "platform/private/mouse_driver.h"
 
 namespace {
 

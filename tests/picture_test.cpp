@@ -9,8 +9,9 @@
 #include "mouse/mouse.h"
 #include "mouse_hook.h"
 #include "platform/backends/headless.h"
-#include "platform/core.h"
 #include "platform/graph.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/screen.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "platform/backends/headless.h"
-#include "platform/core.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/present.h"
+#include "platform/private/screen.h"
 
 namespace {
 

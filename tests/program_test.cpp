@@ -9,9 +9,9 @@
 #include "golden.h"
 #include "mouse/mouse.h"
 #include "mouse_hook.h"
-#include "platform/core.h"
-#include "platform/graph.h"
 #include "platform/backends/headless.h"
+#include "platform/graph.h"
+#include "platform/private/mouse_driver.h"
 
 namespace {
 

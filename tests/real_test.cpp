@@ -11,10 +11,10 @@
 #include <ios>
 #include <string>
 
-#include "console.h"
 #include "platform/backends/headless.h"
-#include "real.h"
-#include "real_round.h"
+#include "platform/console.h"
+#include "platform/private/real_round.h"
+#include "platform/real.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "real.h"
-#include "real_round.h"
+#include "platform/private/real_round.h"
+#include "platform/real.h"
 
 namespace {
 

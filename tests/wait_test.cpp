@@ -12,7 +12,9 @@
 #include "app/program.h"
 #include "fresh.h"
 #include "platform/backends/headless.h"
-#include "platform/core.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/present.h"
+#include "platform/private/screen.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "platform/backends/headless.h"
 #include "platform/backends/picture_file.h"
-#include "platform/core.h"
 #include "platform/graph.h"
+#include "platform/private/screen.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target plotter -j"$(nproc)"
+cmake --preset default >/dev/null
+cmake --build --preset default --target plotter
 exec ./build/plotter

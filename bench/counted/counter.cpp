@@ -7,7 +7,8 @@
 // named by PLOTTER_COUNTS; the page's has them as exported functions.
 #include <cstdint>
 
-#include "platform/backend.h"
+#include "platform/private/backend.h"
+#include "wrapped.h"
 
 namespace {
 struct Counts {
@@ -18,19 +19,17 @@ Counts own;
 Counts* counts = &own;
 } // namespace
 
-extern "C" void __real__Z11readoutstepv();
-extern "C" void __wrap__Z11readoutstepv() {
+extern "C" void REAL_readoutstep();
+extern "C" void WRAP_readoutstep() {
     ++counts->passes;
-    __real__Z11readoutstepv();
+    REAL_readoutstep();
 }
 
-extern "C" bool __real__ZN8platform7backend10next_eventERNS_5EventEi(platform::Event& e,
-                                                                     int timeout_ms);
-extern "C" bool __wrap__ZN8platform7backend10next_eventERNS_5EventEi(platform::Event& e,
-                                                                     int timeout_ms) {
-    if (timeout_ms == 0) return __real__ZN8platform7backend10next_eventERNS_5EventEi(e, 0);
+extern "C" bool REAL_next_event(platform::Event& e, int timeout_ms);
+extern "C" bool WRAP_next_event(platform::Event& e, int timeout_ms) {
+    if (timeout_ms == 0) return REAL_next_event(e, 0);
     const std::uint64_t start = platform::backend::now_us();
-    const bool got = __real__ZN8platform7backend10next_eventERNS_5EventEi(e, timeout_ms);
+    const bool got = REAL_next_event(e, timeout_ms);
     counts->waited_us += platform::backend::now_us() - start;
     return got;
 }

@@ -13,7 +13,7 @@
 // and the window's close reach the program only when it waits, one per wait,
 // unless a test asks for fast typing.
 
-#include "headless.h"
+#include "platform/backends/headless.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,9 +23,11 @@
 #include <utility>
 #include <vector>
 
-#include "core.h"
-#include "cp866.h"
-#include "picture_file.h"
+#include "platform/backends/picture_file.h"
+#include "platform/cp866.h"
+#include "platform/private/input.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/screen.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "backend.h"
-#include "core.h"
+#include "platform/private/backend.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/screen.h"
 
 namespace headless {
 

@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "platform/backends/layout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "picture_file.h"
+#include "platform/backends/picture_file.h"
 
 #include <fcntl.h>
 #include <png.h>

@@ -9,7 +9,7 @@
 // the ones after it count as one until taken; output to a terminal that is
 // stopped (Ctrl+S) is kept and dropped as to a full pipe.
 
-#include "posix_process.h"
+#include "platform/backends/posix_process.h"
 
 #include <fcntl.h>
 #include <iconv.h>

@@ -41,12 +41,13 @@
 #include <deque>
 #include <vector>
 
-#include "backend.h"
-#include "core.h"
-#include "cp866.h"
-#include "layout.h"
-#include "picture_file.h"
-#include "posix_process.h"
+#include "platform/backends/layout.h"
+#include "platform/backends/picture_file.h"
+#include "platform/backends/posix_process.h"
+#include "platform/cp866.h"
+#include "platform/private/backend.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/screen.h"
 
 #ifdef PLOTTER_X11
 #include <SDL_syswm.h>

@@ -29,7 +29,7 @@
 #include <iostream>
 #include <string>
 
-#include "backend.h"
+#include "platform/private/backend.h"
 
 namespace platform::backend {
 namespace {

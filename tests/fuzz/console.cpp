@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "core.h"
-#include "cp866.h"
-#include "graph.h"
 #include "platform/backends/headless.h"
-#include "real.h"
-#include "real_round.h"
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/graph.h"
+#include "platform/private/real_round.h"
+#include "platform/private/screen.h"
+#include "platform/real.h"
 
 namespace {
 

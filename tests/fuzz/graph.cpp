@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "core.h"
-#include "graph.h"
 #include "platform/backends/headless.h"
+#include "platform/graph.h"
+#include "platform/private/screen.h"
 
 namespace {
 

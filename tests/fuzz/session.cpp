@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "app/program.h"
-#include "core.h"
-#include "dos.h"
 #include "mouse/mouse.h"
 #include "platform/backends/headless.h"
+#include "platform/dos.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/screen.h"
+#include "wrapped.h"
 
 namespace {
 
@@ -134,16 +136,16 @@ __attribute__((no_sanitize("coverage"))) bool colours_valid() {
 } // namespace
 
 // Linked with --wrap for intr(std::uint8_t, registers&): counts the driver's queries.
-extern "C" void __real__Z4intrhR9registers(std::uint8_t vector, registers& regs);
+extern "C" void REAL_intr(std::uint8_t vector, registers& regs);
 // The last four driver queries, as answered, the newest last: the loop's last
 // test, "inside the close box, then button", asks twice for each (is a driver
 // there, then the state).
 registers answered[4];
 
-extern "C" void __wrap__Z4intrhR9registers(std::uint8_t vector, registers& regs) {
+extern "C" void WRAP_intr(std::uint8_t vector, registers& regs) {
     const bool query = regs.ax == 3;
     if (query && ++queries_since_feed > queries_per_step && feed) feed();
-    __real__Z4intrhR9registers(vector, regs);
+    REAL_intr(vector, regs);
     if (query) {
         std::copy(answered + 1, answered + 4, answered);
         answered[3] = regs;

@@ -1,0 +1,51 @@
+// The input pump (input.cpp): backend events sorted into the mouse driver's
+// queue and the keyboard buffer; and the ends of a run.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Waits at most timeout_ms for the first event (see backend.h). No wait
+// begins while the display lags behind the picture: the wait is cut where
+// presenting becomes due, the picture is presented, and the wait goes on. A
+// window close ends the program with exit code 0.
+void pump_events(int timeout_ms);
+// The same for a keyboard read: it stops taking events in once the keyboard
+// buffer is full, so that keys the window hands over in a burst (a fast typist,
+// pasted text, an input method) wait there until the ones before are read.
+void pump_keys(int timeout_ms);
+
+struct MouseEvent {
+    enum Kind : std::uint8_t { Move, Down, Up } kind = Move;
+    int x = 0, y = 0;
+    int button = 0;
+};
+bool pop_mouse_event(MouseEvent& e);
+bool peek_mouse_event(MouseEvent& e);
+void drop_mouse_moves(); // queued moves that a set position makes stale
+
+struct KeyPress {
+    enum Kind : std::uint8_t { Char, Enter, Backspace, Escape } kind = Char;
+    std::uint8_t byte = 0; // code page 866, for Char
+};
+bool pop_key(KeyPress& k);
+// True once after Ctrl+Break or Ctrl+C was pressed in the window, or an
+// interrupt came from the terminal.
+bool take_break();
+// Typed keys are kept only while a line is read (on): keys pressed meanwhile
+// are not, so that a stray Enter or Space at the menu answers no later prompt.
+// Ctrl+Break is remembered either way.
+void want_keys(bool on);
+
+// Ends the program: the last picture and the cursor presented, then the exit code.
+[[noreturn]] void end_run(int code);
+// The same after a run-time error: the picture, with the message on it, stays
+// until the person answers with a key or a press, or closes the window.
+[[noreturn]] void end_run_when_seen(int code);
+
+void reset_input();
+// Every part of the platform as at program start (tests); each part resets its own.
+void reset_platform();
+
+} // namespace platform

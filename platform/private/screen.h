@@ -1,0 +1,72 @@
+// The framebuffer and what turns it into frames: the platform's own, never
+// included by the program above it. Owned by graph.cpp (the screen, glyphs)
+// and frame.cpp (palette, conversion).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// The indexed framebuffer: one colour number 0-15 per pixel, row by row.
+struct Screen {
+    int width = 640;
+    int height = 480;
+    bool open = false;
+    std::vector<std::uint8_t> pixels;
+    std::uint64_t generation = 0; // moved on whenever pixels take new values
+    int bkcolor = 0;              // palette entry that colour 0 shows
+};
+Screen& screen();
+
+// Size the next initgraph opens (640 x 480 unless a test asks otherwise).
+void set_screen_size(int width, int height);
+
+// The default palette, 0xRRGGBB per colour number.
+extern const std::uint32_t default_palette[16];
+// The colours the screen shows: the default palette, entry 0 showing the
+// background's colour.
+void screen_palette(const Screen& s, std::uint32_t out[16]);
+
+// Glyphs: 8 rows of the 8 x 8 font and 16 rows of the 8 x 16 console font,
+// one byte per row, bit 7 the leftmost pixel.
+const std::uint8_t* glyph8x8(std::uint8_t ch);
+const std::uint8_t* glyph8x16(std::uint8_t ch);
+
+// The mouse cursor picture, drawn over the presented frame, never into the framebuffer.
+struct Cursor {
+    bool visible = false;
+    int x = 0, y = 0;
+    friend bool operator==(const Cursor&, const Cursor&) = default;
+};
+
+// The cursor picture covers this many rows from its y down, and no others.
+constexpr int cursor_height = 19;
+inline bool covers_row(const Cursor& c, int y) {
+    return c.visible && y >= c.y && y - c.y < cursor_height;
+}
+
+// Calls run(first, end) for each longest run of rows first to end - 1, among
+// rows 0 to rows - 1, for which marked(y) holds.
+template <typename Marked, typename Run> void for_each_run(int rows, Marked marked, Run run) {
+    for (int y = 0; y < rows;) {
+        if (!marked(y)) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < rows && marked(end)) ++end;
+        run(y, end);
+        y = end;
+    }
+}
+
+// Frame conversion: colour numbers to 0xRRGGBB through the palette (entry 0
+// showing bkcolor's colour), with the cursor picture drawn in when visible.
+void convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out);
+// The same for rows first to last - 1 only; out is the whole frame.
+void convert_rows(const Screen& s, const Cursor& c, std::uint32_t* out, int first, int last);
+
+void reset_graph();
+
+} // namespace platform
