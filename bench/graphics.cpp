@@ -1,6 +1,11 @@
 // Time per call of the drawing primitives on the 640 x 480 screen (headless,
-// no display), and of the same primitives through libgd on a 640 x 480 palette
-// image for comparison. A table of ours / libgd ratios follows the results.
+// no display), of the same primitives through libgd on a 640 x 480 palette
+// image, and of plain memset over the same bytes where a primitive is a fill
+// (the floor no fill can beat). Every timed call changes the pixels it covers.
+// A table follows the results: the ratios, and how many pixels ours and
+// libgd's leave different when each draws the figure once on a cleared image.
+// The panel repaint, run on every pass of the main loop while a button is
+// held, is timed too.
 //
 //   bench_graphics [benchmark flags]
 
@@ -9,12 +14,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "app/menu.h"
 #include "platform/backends/headless.h"
 #include "platform/graph.h"
 #include "platform/private/screen.h"
@@ -88,7 +95,12 @@ BENCHMARK(ours_rectangle)->Name("ours/rectangle 201x101");
 
 void ours_bar(benchmark::State& state) {
     open_screen();
-    for (auto _ : state) bar(0, 0, 200, 100);
+    int colour = 14;
+    for (auto _ : state) {
+        setfillstyle(1, colour);
+        bar(0, 0, 200, 100);
+        colour = 29 - colour; // 14 and 15 in turn
+    }
 }
 BENCHMARK(ours_bar)->Name("ours/bar 201x101");
 
@@ -123,6 +135,42 @@ void ours_convert_frame(benchmark::State& state) {
     }
 }
 BENCHMARK(ours_convert_frame)->Name("ours/convert_frame");
+
+// The panel drawn over itself, as every pass with a button held does.
+void ours_panel_repaint(benchmark::State& state) {
+    open_screen();
+    setbkcolor(1);
+    setcolor(6);
+    blankpanel(2);
+    drawmenupage(1);
+    for (auto _ : state) drawmenupage(1);
+}
+BENCHMARK(ours_panel_repaint)->Name("ours/panel repaint");
+
+// ---------------------------------------------------------------------------
+// The floor: memset of the bytes a fill covers.
+
+void floor_cleardevice(benchmark::State& state) {
+    std::vector<std::uint8_t> pixels(640 * 480);
+    int colour = 0;
+    for (auto _ : state) {
+        std::memset(pixels.data(), colour, pixels.size());
+        benchmark::DoNotOptimize(pixels.data());
+        colour ^= 1;
+    }
+}
+BENCHMARK(floor_cleardevice)->Name("floor/clear screen");
+
+void floor_bar(benchmark::State& state) {
+    std::vector<std::uint8_t> pixels(640 * 480);
+    int colour = 14;
+    for (auto _ : state) {
+        for (int y = 0; y <= 100; ++y) std::memset(pixels.data() + y * 640, colour, 201);
+        benchmark::DoNotOptimize(pixels.data());
+        colour = 29 - colour;
+    }
+}
+BENCHMARK(floor_bar)->Name("floor/bar 201x101");
 
 // ---------------------------------------------------------------------------
 // libgd on a palette image of the same size and colours.
@@ -178,7 +226,11 @@ BENCHMARK(gd_rectangle)->Name("libgd/rectangle 201x101");
 
 void gd_bar(benchmark::State& state) {
     GdImage g;
-    for (auto _ : state) gdImageFilledRectangle(g.im, 0, 0, 200, 100, g.colour[15]);
+    int colour = 14;
+    for (auto _ : state) {
+        gdImageFilledRectangle(g.im, 0, 0, 200, 100, g.colour[colour]);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(gd_bar)->Name("libgd/bar 201x101");
 
@@ -188,6 +240,66 @@ void gd_circle(benchmark::State& state) {
     for (auto _ : state) gdImageEllipse(g.im, 329, 219, d, d, g.colour[15]);
 }
 BENCHMARK(gd_circle)->Name("libgd/circle")->Arg(30)->Arg(65526);
+
+// ---------------------------------------------------------------------------
+// The same figure drawn once by each on a cleared image: pixels that differ.
+
+struct Figure {
+    const char* name;
+    void (*ours)();
+    void (*gd)(GdImage&);
+};
+
+const Figure figures[] = {
+    {"clear screen", [] { cleardevice(); },
+     [](GdImage& g) { gdImageFilledRectangle(g.im, 0, 0, 639, 479, g.colour[0]); }},
+    {"flood fill whole screen",
+     [] {
+         setfillstyle(1, 2);
+         floodfill(320, 240, 15);
+     },
+     [](GdImage& g) { gdImageFillToBorder(g.im, 320, 240, g.colour[15], g.colour[2]); }},
+    {"polyline 2001 vertices",
+     [] {
+         const std::vector<Vertex>& v = polyline();
+         moveto(v[0].x, v[0].y);
+         for (std::size_t i = 1; i < v.size(); ++i) lineto(v[i].x, v[i].y);
+     },
+     [](GdImage& g) {
+         const std::vector<Vertex>& v = polyline();
+         for (std::size_t i = 1; i < v.size(); ++i)
+             gdImageLine(g.im, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, g.colour[15]);
+     }},
+    {"rectangle 201x101", [] { rectangle(0, 0, 200, 100); },
+     [](GdImage& g) { gdImageRectangle(g.im, 0, 0, 200, 100, g.colour[15]); }},
+    {"bar 201x101",
+     [] {
+         setfillstyle(1, 15);
+         bar(0, 0, 200, 100);
+     },
+     [](GdImage& g) { gdImageFilledRectangle(g.im, 0, 0, 200, 100, g.colour[15]); }},
+    {"circle/30", [] { circle(329, 219, 30); },
+     [](GdImage& g) { gdImageEllipse(g.im, 329, 219, 60, 60, g.colour[15]); }},
+    {"circle/65526", [] { circle(329, 219, 65526); },
+     [](GdImage& g) { gdImageEllipse(g.im, 329, 219, 131052, 131052, g.colour[15]); }},
+};
+
+std::map<std::string, long> differing_pixels() {
+    std::map<std::string, long> out;
+    for (const Figure& f : figures) {
+        open_screen();
+        f.ours();
+        GdImage g;
+        f.gd(g);
+        long differ = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                differ += platform::screen().pixels[std::size_t(y * 640 + x)] !=
+                          gdImageGetPixel(g.im, x, y);
+        out[f.name] = differ;
+    }
+    return out;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -209,15 +321,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     void print_ratios() const {
-        std::printf("\n%-32s %14s %14s %10s\n", "primitive", "ours ns", "libgd ns", "ours/gd");
+        const std::map<std::string, long> differ = differing_pixels();
+        std::printf("\n%-26s %10s %10s %10s %9s %9s %12s\n", "figure", "ours ns", "libgd ns",
+                    "floor ns", "ours/gd", "ours/floor", "pixels apart");
         for (const auto& [what, by] : times_) {
-            auto ours = by.find("ours"), gd = by.find("libgd");
+            const auto ours = by.find("ours");
             if (ours == by.end()) continue;
-            if (gd == by.end())
-                std::printf("%-32s %14.0f %14s %10s\n", what.c_str(), ours->second, "-", "-");
-            else
-                std::printf("%-32s %14.0f %14.0f %10.3g\n", what.c_str(), ours->second, gd->second,
-                            ours->second / gd->second);
+            const auto cell = [&](const char* who) {
+                const auto it = by.find(who);
+                char text[32] = "-";
+                if (it != by.end()) std::snprintf(text, sizeof text, "%.0f", it->second);
+                return std::string(text);
+            };
+            const auto ratio = [&](const char* who) {
+                const auto it = by.find(who);
+                char text[32] = "-";
+                if (it != by.end())
+                    std::snprintf(text, sizeof text, "%.3g", ours->second / it->second);
+                return std::string(text);
+            };
+            const auto apart = differ.find(what);
+            std::printf("%-26s %10.0f %10s %10s %9s %9s %12s\n", what.c_str(), ours->second,
+                        cell("libgd").c_str(), cell("floor").c_str(), ratio("libgd").c_str(),
+                        ratio("floor").c_str(),
+                        apart == differ.end() ? "-" : std::to_string(apart->second).c_str());
         }
     }
 

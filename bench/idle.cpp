@@ -1,19 +1,23 @@
 // The plotter in its real window under a private X server: how much of a CPU
-// it takes while nobody touches it, while the button is held still in the
-// field, while the pointer moves (200 moves a second, as a mouse sends them)
-// with and without the button held in the field, and how long a button press
-// takes to show on the screen. Beside the plotter's share, the display
-// server's: drawing straight into the window hands the copying to it.
+// it takes while nobody touches it (60 s), while the button is held still in
+// the field, while the pointer moves (200 moves a second, as a mouse sends
+// them) with and without the button held in the field, and how long a button
+// press takes to show on the screen; how often it wakes up meanwhile. Beside
+// the plotter's share, the display server's: drawing straight into the window
+// hands the copying to it. CPU time is the scheduler's, in nanoseconds, of all
+// the process's threads; wake-ups are its voluntary context switches.
 //
 //   bench_idle [benchmark flags] [path of the plotter]
 //
-// The plotter defaults to the one built beside this program. The screen is
-// 640 x 480, so frame pixels are screen pixels.
+// The plotter defaults to the one built beside this program. Everything runs
+// on a 640 x 480 screen (frame pixels are screen pixels) and again on a
+// 1920 x 1080 one (the frame at scale 2, centred).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -38,6 +42,19 @@ std::string plotter_path;
 pid_t xvfb_pid = -1;
 Display* display = nullptr;
 
+// The screen the X server has, and where frame pixels show on it.
+struct ScreenSize {
+    const char* name;
+    int width, height, scale;
+};
+ScreenSize screen_size{"640x480", 640, 480, 1};
+int screen_x(int x) {
+    return (screen_size.width - 640 * screen_size.scale) / 2 + x * screen_size.scale;
+}
+int screen_y(int y) {
+    return (screen_size.height - 480 * screen_size.scale) / 2 + y * screen_size.scale;
+}
+
 constexpr unsigned long axis = 0xAA5500;  // the vertical axis, column 319
 constexpr unsigned long panel = 0x00AA00; // the menu panel, drawn at the first press
 
@@ -59,7 +76,9 @@ bool start_x() {
     if (pipe(fds) != 0) return false;
     char xvfb[] = "/usr/bin/Xvfb";
     char displayfd[] = "-displayfd", one[] = "1", screen[] = "-screen", zero[] = "0",
-         size[] = "640x480x24", nolisten[] = "-nolisten", tcp[] = "tcp";
+         nolisten[] = "-nolisten", tcp[] = "tcp";
+    std::string size_text = std::string(screen_size.name) + "x24";
+    char* size = size_text.data();
     char* argv[] = {xvfb, displayfd, one, screen, zero, size, nolisten, tcp, nullptr};
     xvfb_pid = spawn(xvfb, argv, fds[1]);
     close(fds[1]);
@@ -76,10 +95,12 @@ bool start_x() {
 
 void stop_x() {
     if (display) XCloseDisplay(display);
+    display = nullptr;
     if (xvfb_pid > 0) {
         kill(xvfb_pid, SIGTERM);
         waitpid(xvfb_pid, nullptr, 0);
     }
+    xvfb_pid = -1;
 }
 
 unsigned long pixel(int x, int y) {
@@ -90,31 +111,42 @@ unsigned long pixel(int x, int y) {
     return p;
 }
 
+// Waits until frame pixel (x, y) shows in that colour.
 bool wait_pixel(int x, int y, unsigned long colour, double seconds) {
     auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
-        if (pixel(x, y) == colour) return true;
+        if (pixel(screen_x(x), screen_y(y)) == colour) return true;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return false;
 }
 
-// User plus system CPU time of a process so far, in seconds.
-double cpu_seconds_of(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command name, which ends with the last ')'.
-    std::size_t at = line.rfind(')');
-    if (at == std::string::npos) return 0;
-    std::istringstream rest(line.substr(at + 2));
-    std::string field;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoul(field);
-        if (i == 15) stime = std::stoul(field);
+// What the scheduler counts of a process so far, over all its threads: time
+// on a CPU in seconds, and voluntary context switches (each a wake-up after a
+// wait).
+struct Usage {
+    double cpu_seconds = 0;
+    long wakeups = 0;
+};
+Usage usage_of(pid_t pid) {
+    Usage u;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return u;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string task = dir + "/" + e->d_name;
+        std::ifstream sched(task + "/schedstat");
+        unsigned long long ns = 0;
+        if (sched >> ns) u.cpu_seconds += double(ns) / 1e9;
+        std::ifstream status(task + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                u.wakeups += std::stol(line.substr(line.find(':') + 1));
     }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    closedir(d);
+    return u;
 }
 
 struct Plotter {
@@ -129,11 +161,11 @@ struct Plotter {
         waitpid(pid, nullptr, 0);
     }
     bool ready() { return wait_pixel(319, 155, axis, 20); }
-    double cpu_seconds() const { return cpu_seconds_of(pid); }
+    Usage usage() const { return usage_of(pid); }
 };
 
 void rest_pointer_in_field() {
-    XTestFakeMotionEvent(display, -1, 400, 300, 0);
+    XTestFakeMotionEvent(display, -1, screen_x(400), screen_y(300), 0);
     XFlush(display);
 }
 
@@ -141,7 +173,7 @@ void rest_pointer_in_field() {
 // `during` runs for the given time (sleeping, by default).
 void measure_cpu_share(benchmark::State& state, const Plotter& p, double seconds,
                        const std::function<void(Clock::time_point)>& during = {}) {
-    const double cpu0 = p.cpu_seconds(), server0 = cpu_seconds_of(xvfb_pid);
+    const Usage before = p.usage(), server_before = usage_of(xvfb_pid);
     const auto t0 = Clock::now();
     const auto end =
         t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -149,11 +181,13 @@ void measure_cpu_share(benchmark::State& state, const Plotter& p, double seconds
         during(end);
     else
         std::this_thread::sleep_until(end);
-    const double cpu = p.cpu_seconds() - cpu0, server = cpu_seconds_of(xvfb_pid) - server0;
+    const Usage after = p.usage(), server_after = usage_of(xvfb_pid);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(wall);
-    state.counters["cpu_share_percent"] = 100.0 * cpu / wall;
-    state.counters["server_share_percent"] = 100.0 * server / wall;
+    state.counters["cpu_share_percent"] = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
+    state.counters["wakeups_per_s"] = double(after.wakeups - before.wakeups) / wall;
+    state.counters["server_share_percent"] =
+        100.0 * (server_after.cpu_seconds - server_before.cpu_seconds) / wall;
 }
 
 // The pointer moves 200 times a second until `end`, to and fro across the
@@ -164,14 +198,14 @@ void move_pointer_until(Clock::time_point end) {
         const double t = i / 200.0;
         const int x = 320 + static_cast<int>(200 * std::sin(t * 1.3));
         const int y = 240 + static_cast<int>(120 * std::sin(t * 2.1));
-        XTestFakeMotionEvent(display, -1, x, y, 0);
+        XTestFakeMotionEvent(display, -1, screen_x(x), screen_y(y), 0);
         XFlush(display);
         next += std::chrono::milliseconds(5);
         std::this_thread::sleep_until(next);
     }
 }
 
-// CPU time over wall time of a plotter left alone for 10 s.
+// CPU time over wall time of a plotter left alone for 60 s.
 void IdleCpuShare(benchmark::State& state) {
     for (auto _ : state) {
         Plotter p;
@@ -181,7 +215,7 @@ void IdleCpuShare(benchmark::State& state) {
         }
         rest_pointer_in_field();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        measure_cpu_share(state, p, 10);
+        measure_cpu_share(state, p, 60);
     }
 }
 BENCHMARK(IdleCpuShare)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
@@ -293,13 +327,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no plotter at %s\n", plotter_path.c_str());
         return 1;
     }
-    if (!start_x()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    for (const ScreenSize& size :
+         {ScreenSize{"640x480", 640, 480, 1}, ScreenSize{"1920x1080", 1920, 1080, 2}}) {
+        screen_size = size;
+        std::printf("\nScreen %s, the frame at scale %d\n", size.name, size.scale);
+        std::fflush(stdout);
+        if (!start_x()) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            stop_x();
+            return 1;
+        }
+        benchmark::RunSpecifiedBenchmarks();
         stop_x();
-        return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    stop_x();
     return 0;
 }

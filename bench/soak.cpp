@@ -48,8 +48,8 @@ struct Counts {
 Counts counts;
 // Called at every pass while the button is held; releases it when enough passed.
 std::function<void()> on_pass;
-// The button is held for a number of passes; the loop may rest meanwhile, as the
-// panel it repaints stays the same.
+// The button is held for a number of passes; when the loop would rest, as the
+// panel it repaints stays the same, the pointer moves a pixel on the panel.
 bool holding = false;
 
 // Resident pages, all of them and the anonymous ones (heap and stacks). Code and
@@ -218,7 +218,13 @@ int main(int argc, char** argv) {
             plan.params = nullptr;
             return;
         }
-        if (holding) return;
+        if (holding) {
+            // Held still, the loop would sleep: the pointer moves a pixel.
+            static int x = 30;
+            x = 61 - x;
+            headless::move(x, 30);
+            return;
+        }
         on_pass = nullptr;
         if (plan.steps.empty()) throw headless::ScriptExhausted{};
         auto step = std::move(plan.steps.front());

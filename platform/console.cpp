@@ -22,6 +22,7 @@
 #include "platform/private/mouse_driver.h"
 #include "platform/private/real_round.h"
 #include "platform/private/screen.h"
+#include "platform/private/text_watch.h"
 #include "platform/runerror.h"
 
 namespace {
@@ -76,7 +77,7 @@ void put(int x, int y, std::uint8_t color) {
     std::uint8_t& p = pixel(x, y);
     if (p == color) return;
     p = color;
-    ++platform::screen().generation;
+    platform::screen().changed(y, y);
 }
 
 // A cell wholly on the screen is read and written a row at a time.
@@ -85,14 +86,17 @@ bool cell_on_screen(int col, int row) {
            on_screen(col * cell_w + cell_w - 1, row * cell_h + cell_h - 1);
 }
 
-// Sets the pixels of one cell row where bits (leftmost first) are set, or all
-// of them from values, counting those that change.
-void put_row(std::uint8_t* line, const std::uint8_t* values, unsigned bits) {
+// Sets the pixels of one cell row, screen row y, where bits (leftmost first)
+// are set, or all of them from values.
+void put_row(int y, const std::uint8_t* values, unsigned bits, int x0) {
+    std::uint8_t* line = &pixel(x0, y);
+    bool changed = false;
     for (int x = 0; x < cell_w; ++x) {
         if (!(bits & (0x80u >> x)) || line[x] == values[x]) continue;
         line[x] = values[x];
-        ++platform::screen().generation;
+        changed = true;
     }
+    if (changed) platform::screen().changed(y, y);
 }
 
 void draw_cell(int col, int row, std::uint8_t ch) {
@@ -101,8 +105,7 @@ void draw_cell(int col, int row, std::uint8_t ch) {
         std::array<std::uint8_t, cell_w> echo_row;
         echo_row.fill(echo_color);
         for (int y = 0; y < cell_h; ++y)
-            if (glyph[y])
-                put_row(&pixel(col * cell_w, row * cell_h + y), echo_row.data(), glyph[y]);
+            if (glyph[y]) put_row(row * cell_h + y, echo_row.data(), glyph[y], col * cell_w);
         return;
     }
     for (int y = 0; y < cell_h; ++y)
@@ -130,7 +133,8 @@ void restore_cell(const EchoCell& c) {
         for (int y = 0; y < cell_h; ++y) {
             std::uint8_t* line = &pixel(c.col * cell_w, c.row * cell_h + y);
             const std::uint8_t* was = &c.under[static_cast<std::size_t>(y * cell_w)];
-            if (std::memcmp(line, was, cell_w) != 0) put_row(line, was, 0xFFu);
+            if (std::memcmp(line, was, cell_w) != 0)
+                put_row(c.row * cell_h + y, was, 0xFFu, c.col * cell_w);
         }
         return;
     }
@@ -150,6 +154,7 @@ void advance() {
 }
 
 void write_cells(std::string_view s) {
+    platform::text_shown(platform::ShownText{.place = platform::ShownText::Console, .cp866 = s});
     for (char c : s) {
         draw_cell(con.col, con.row, static_cast<std::uint8_t>(c));
         advance();

@@ -11,12 +11,14 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "platform/private/backend.h"
 #include "platform/private/screen.h"
+#include "platform/private/text_watch.h"
 
 namespace {
 
@@ -101,42 +103,50 @@ bool any_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
 }
 
 // Writes pixels of one colour, and moves the screen's generation on once when
-// any of them took a new value. Kept locally: pixel stores could alias the
-// screen's own fields.
+// any of them took a new value, marking the band of rows they lie in. Kept
+// locally: pixel stores could alias the screen's own fields.
 class Pen {
   public:
     explicit Pen(std::uint8_t colour) : px_(scr.pixels.data()), c_(colour) {}
     Pen(const Pen&) = delete;
     Pen& operator=(const Pen&) = delete;
     ~Pen() {
-        if (changed_) ++scr.generation;
+        if (first_ <= last_)
+            scr.changed(int(first_ / std::size_t(scr.width)), int(last_ / std::size_t(scr.width)));
     }
 
     void put(std::size_t i) {
         assert(i < scr.pixels.size());
-        changed_ |= px_[i] != c_;
+        if (px_[i] == c_) return;
         px_[i] = c_;
+        took(i, i);
     }
     // The pixels of the word at i whose bytes are all ones in mask.
     void put_word(std::size_t i, u64 mask) {
         assert(i + sizeof(u64) <= scr.pixels.size());
         const u64 was = load_word(px_ + i);
         if (!(bytes_differing(was, c_) & mask)) return;
-        changed_ = true;
         const u64 now = (was & ~mask) | (lanes_one * c_ & mask);
         std::memcpy(px_ + i, &now, sizeof now);
+        took(i, i + sizeof(u64) - 1);
     }
+    // Once the pen has changed a pixel, later runs are written without a look:
+    // their rows may be marked changed that are not, which costs a look later.
     void run(std::size_t i, std::size_t n) {
         assert(i + n <= scr.pixels.size());
-        if (!any_different(px_ + i, n, c_)) return;
+        if (n == 0 || (first_ > last_ && !any_different(px_ + i, n, c_))) return;
         std::memset(px_ + i, c_, n);
-        changed_ = true;
+        took(i, i + n - 1);
     }
 
   private:
+    void took(std::size_t first, std::size_t last) {
+        first_ = std::min(first_, first);
+        last_ = std::max(last_, last);
+    }
     std::uint8_t* px_;
     std::uint8_t c_;
-    bool changed_ = false;
+    std::size_t first_ = SIZE_MAX, last_ = 0; // pixels that took new values, first to last
 };
 
 std::size_t index_of(i128 x, i128 y) {
@@ -369,6 +379,29 @@ struct Span {
 std::vector<std::uint8_t> stamp;
 std::uint8_t generation = 0;
 std::vector<Span> spans;
+int spans_top = 0, spans_bottom = 0; // the rows the fill's spans reached
+
+// Fills done lately. Filling again from the same place in the same colour up
+// to the same border changes nothing while no pixel changed in the rows the
+// fill covered, nor in the rows beside them where its border lies: the menu
+// panel's fills on every pass with a button held cost a look at their rows.
+struct Fill {
+    coord x = 0, y = 0;
+    std::uint8_t border = 0, colour = 0;
+    int top = 0, bottom = -1;
+    std::uint64_t after = 0; // the screen's generation once it was done
+    bool valid = false;
+};
+std::array<Fill, 8> fills;
+std::size_t next_fill = 0;
+
+bool filled_already(coord x, coord y, std::uint8_t border, std::uint8_t c) {
+    for (const Fill& f : fills)
+        if (f.valid && f.x == x && f.y == y && f.border == border && f.colour == c &&
+            !scr.changed_since(f.after, f.top - 1, f.bottom + 1))
+            return true;
+    return false;
+}
 
 // Paints the run through (x, y) and returns its right end.
 int take_span(int x, int y, std::uint8_t border, std::uint8_t c) {
@@ -381,6 +414,8 @@ int take_span(int x, int y, std::uint8_t border, std::uint8_t c) {
     std::memset(&stamp[start], generation, n);
     Pen(c).run(start, n);
     spans.push_back({y, left, right});
+    spans_top = std::min(spans_top, y);
+    spans_bottom = std::max(spans_bottom, y);
     return right;
 }
 
@@ -470,12 +505,21 @@ void reset_graph() {
     // The framebuffer's storage stays for the next run: tests and fuzz targets
     // run the program many times in one process.
     std::vector<std::uint8_t> pixels = std::move(scr.pixels);
+    std::vector<std::uint64_t> rows = std::move(scr.row_generation);
     pixels.clear();
+    rows.clear();
+    // Generations go on from run to run, so that nothing kept from an earlier
+    // run can pass for a picture of this one.
+    const std::uint64_t generation_now = scr.generation;
     scr = Screen{};
+    scr.generation = generation_now;
     scr.pixels = std::move(pixels);
+    scr.row_generation = std::move(rows);
     stamp.clear();
     generation = 0;
     spans.clear();
+    fills = {};
+    next_fill = 0;
 }
 
 } // namespace platform
@@ -500,7 +544,9 @@ void initgraph(std::int16_t& driver, std::int16_t& mode, std::string_view direct
     scr.width = next_width;
     scr.height = next_height;
     scr.pixels.assign(std::size_t(next_width) * std::size_t(next_height), 0);
-    ++scr.generation;
+    scr.row_generation.assign(std::size_t(next_height), 0);
+    scr.changed(0, next_height - 1);
+    fills = {};
     scr.bkcolor = 0;
     scr.open = true;
     driver = vga;
@@ -587,7 +633,9 @@ void floodfill(coord x, coord y, int border) {
         generation = 1;
     }
     const std::uint8_t c = fill_colour();
+    if (filled_already(x, y, edge, c)) return;
     spans.clear();
+    spans_top = spans_bottom = int(y);
     take_span(int(x), int(y), edge, c);
     while (!spans.empty()) {
         const Span s = spans.back();
@@ -595,6 +643,8 @@ void floodfill(coord x, coord y, int border) {
         if (s.y > 0) take_runs(s.y - 1, s.left, s.right, edge, c);
         if (s.y + 1 < scr.height) take_runs(s.y + 1, s.left, s.right, edge, c);
     }
+    fills[next_fill] = {x, y, edge, c, spans_top, spans_bottom, scr.generation, true};
+    next_fill = (next_fill + 1) % fills.size();
 }
 
 void circle(coord x, coord y, std::uint64_t radius) {
@@ -621,8 +671,21 @@ void settextstyle(int font, int direction, int size) {
     g.size = std::clamp(size, 1, 10);
 }
 
+// Tells a watching backend the string outtextxy draws, with its box (however
+// far off the screen) and its colour.
+static void tell_drawn(coord x, coord y, std::string_view s) {
+    const int n = static_cast<int>(std::min<std::size_t>(s.size(), 4096)), c = 8 * g.size;
+    const auto bounded = [](coord v) {
+        return static_cast<int>(std::clamp<coord>(v, -65536, 65536));
+    };
+    platform::ShownText t{platform::ShownText::Drawn, s, bounded(x), bounded(y), n * c, c, g.color};
+    if (g.direction != 0) t = {t.place, s, t.x, t.y - (n - 1) * c, c, n * c, g.color};
+    platform::text_shown(t);
+}
+
 void outtextxy(coord x, coord y, std::string_view s) {
     if (!scr.open) return;
+    tell_drawn(x, y, s);
     const i128 cell = 8 * g.size;
     for (std::size_t k = 0; k < s.size(); ++k) {
         const std::uint8_t* rows = platform::glyph8x8(std::uint8_t(s[k]));

@@ -13,6 +13,7 @@
 #include "platform/private/mouse_driver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,13 @@ struct Driver {
     int quiet = 0;                // queries in a row without input
     bool drawn = false;           // and whether they drew anything
     unsigned runs = 0;            // runs of such queries so far
-    // The picture at the end of the last run that drew.
+    int rests = 0;                // rests in a row that found nothing new
+    // The picture at the end of the last run that drew, and the screen's
+    // generation it agrees with: only rows changed since can differ.
     std::vector<std::uint8_t> picture;
     int picture_bk = 0;
     Cursor picture_cursor;
+    std::uint64_t picture_generation = 0;
     std::uint64_t seen_generation = 0;
     Cursor seen_cursor;
 };
@@ -77,6 +81,31 @@ void move_to(int x, int y) {
 // seen before (a click on the field just after the pointer left the close box
 // ended the program). The query that shows a change shows it where it
 // happened: moves after it wait for the next query.
+// Brings the copy of the picture up to date; true when it was so already.
+bool keep_picture() {
+    const Screen& s = screen();
+    bool same = s.bkcolor == driver.picture_bk && the_cursor == driver.picture_cursor;
+    const std::size_t width = std::size_t(s.width);
+    if (driver.picture.size() != s.pixels.size() ||
+        s.row_generation.size() != std::size_t(s.height) ||
+        s.pixels.size() != width * std::size_t(s.height)) {
+        same = same && s.pixels == driver.picture;
+        driver.picture = s.pixels;
+    } else {
+        for (int y = 0; y < s.height; ++y) {
+            if (s.row_generation[std::size_t(y)] <= driver.picture_generation) continue;
+            const std::size_t at = std::size_t(y) * width;
+            if (std::memcmp(&s.pixels[at], &driver.picture[at], width) == 0) continue;
+            std::memcpy(&driver.picture[at], &s.pixels[at], width);
+            same = false;
+        }
+    }
+    driver.picture_bk = s.bkcolor;
+    driver.picture_cursor = the_cursor;
+    driver.picture_generation = s.generation;
+    return same;
+}
+
 bool apply_queue() {
     bool any = false;
     MouseEvent e;
@@ -140,6 +169,7 @@ void query() {
     if (input) {
         driver.quiet = 0;
         driver.drawn = false;
+        driver.rests = 0;
         return;
     }
     // Every other run three queries longer, so that the runs do not keep step
@@ -153,21 +183,18 @@ void query() {
         // the same when two runs ended on it: at different points of a pass, so
         // it is the whole picture and not one half redrawn.
         driver.drawn = false;
-        const Screen& s = screen();
-        const bool same_picture = s.pixels == driver.picture && s.bkcolor == driver.picture_bk &&
-                                  the_cursor == driver.picture_cursor;
-        if (!same_picture) {
-            driver.picture = s.pixels;
-            driver.picture_bk = s.bkcolor;
-            driver.picture_cursor = the_cursor;
+        if (!keep_picture()) {
+            driver.rests = 0;
             return;
         }
     }
-    // Until the next refresh at most; any input ends the wait earlier. The
-    // next query applies it. What is drawn by now is shown during the rest, by
-    // the pump.
-    std::uint64_t wait_us = std::max<std::uint64_t>(backend::refresh_us(), 1000);
-    pump_events(static_cast<int>((wait_us + 999) / 1000));
+    // Until the next refresh at most, the first time; any input ends the wait
+    // earlier, and the next query applies it. A rest after one that found
+    // nothing new waits for input alone: without it the program's picture
+    // cannot change, and a sleeping program costs nothing. What is drawn by
+    // now is shown during the rest, by the pump.
+    const std::uint64_t wait_us = std::max<std::uint64_t>(backend::refresh_us(), 1000);
+    pump_events(driver.rests++ > 0 ? -1 : static_cast<int>((wait_us + 999) / 1000));
 }
 
 void set_position(std::int16_t x, std::int16_t y) {

@@ -59,18 +59,36 @@ struct Pending {
 
 // The frame last converted, and the colour numbers, background and cursor it
 // came from. A frame is converted again only in the rows that differ: in their
-// colour numbers, or under the cursor before or after it changed. It depends
-// on nothing else, so it stays when the presentation is forgotten.
+// colour numbers, or under the cursor before or after it changed. Only rows
+// that took new values after the screen's generation it agrees with can
+// differ, and only they are compared. It depends on nothing else, so it stays
+// when the presentation is forgotten.
 struct Converted {
     std::vector<std::uint32_t> rgb;
     std::vector<std::uint8_t> pixels;
     int bkcolor = -1, width = 0, height = 0;
     Cursor cursor;
+    std::uint64_t generation = 0;
+    bool rows_known = false; // pixels agree with the screen up to generation
 };
 
 Shown shown;
 Pending pending;
 Converted converted; // also the frame last presented
+
+// Whether row y's colour numbers may differ from those converted last.
+bool row_differs(const Screen& s, int y) {
+    const Converted& f = converted;
+    if (f.rows_known && s.row_generation[std::size_t(y)] <= f.generation) return false;
+    const std::size_t at = std::size_t(y) * std::size_t(s.width);
+    return std::memcmp(&s.pixels[at], &f.pixels[at], std::size_t(s.width)) != 0;
+}
+
+// Whether rows can be told apart by their generations.
+bool rows_tracked(const Screen& s) {
+    return s.row_generation.size() == std::size_t(s.height) &&
+           s.pixels.size() == std::size_t(s.width) * std::size_t(s.height);
+}
 
 const std::uint32_t* convert(const Screen& s, const Cursor& c) {
     Converted& f = converted;
@@ -79,17 +97,20 @@ const std::uint32_t* convert(const Screen& s, const Cursor& c) {
         f.pixels.size() != s.pixels.size() || s.pixels.size() != width * std::size_t(s.height)) {
         f.rgb.resize(width * std::size_t(std::max(s.height, 0)));
         convert_frame(s, c, f.rgb.data());
+        f.pixels = s.pixels;
     } else {
         const bool moved = f.cursor != c;
         const auto stale = [&](int y) {
-            const std::size_t at = std::size_t(y) * width;
-            return (moved && (covers_row(f.cursor, y) || covers_row(c, y))) ||
-                   std::memcmp(&s.pixels[at], &f.pixels[at], width) != 0;
+            return (moved && (covers_row(f.cursor, y) || covers_row(c, y))) || row_differs(s, y);
         };
-        for_each_run(s.height, stale,
-                     [&](int first, int end) { convert_rows(s, c, f.rgb.data(), first, end); });
+        for_each_run(s.height, stale, [&](int first, int end) {
+            convert_rows(s, c, f.rgb.data(), first, end);
+            std::memcpy(&f.pixels[std::size_t(first) * width],
+                        &s.pixels[std::size_t(first) * width], std::size_t(end - first) * width);
+        });
     }
-    f.pixels = s.pixels;
+    f.generation = s.generation;
+    f.rows_known = rows_tracked(s);
     f.bkcolor = s.bkcolor;
     f.width = s.width;
     f.height = s.height;
@@ -107,10 +128,7 @@ bool pixels_as_shown() {
     const std::size_t width = std::size_t(s.width);
     if (s.pixels.size() != was.size() || s.pixels.size() != width * std::size_t(s.height))
         return s.pixels == was;
-    const auto differs = [&](int y) {
-        const std::size_t at = std::size_t(y) * width;
-        return std::memcmp(&s.pixels[at], &was[at], width) != 0;
-    };
+    const auto differs = [&](int y) { return row_differs(s, y); };
     if (differing_row < s.height && differs(differing_row)) return false;
     for (int y = 0; y < s.height; ++y) {
         if (differs(y)) {
@@ -118,6 +136,8 @@ bool pixels_as_shown() {
             return false;
         }
     }
+    // Drawn over as it was: the rows agree again as of now.
+    if (converted.rows_known) converted.generation = s.generation;
     return true;
 }
 

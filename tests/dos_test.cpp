@@ -62,11 +62,21 @@ int queries_until(int b) {
 // of place and button: the place query comes two before the button's.
 constexpr int settle_min = 3, settle_max = 8;
 
+// A wait with nothing to wait for ends, long after, with a key nobody reads:
+// a rest without end would otherwise never return.
+void stray_key() {
+    headless::after_ms(20'000);
+    headless::key(platform::Key::Escape);
+}
+
 class MouseDriver : public ::testing::Test {
   protected:
     void SetUp() override {
         headless::reset();
-        headless::on_idle([this] { ++waits; });
+        headless::on_idle([this] {
+            ++waits;
+            stray_key();
+        });
     }
     int waits = 0;
 };
@@ -101,7 +111,7 @@ TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::reset();
-        headless::on_idle([] {});
+        headless::on_idle(stray_key);
         c.script();
         std::vector<ButtonRun> runs = watch_buttons(1000);
         ASSERT_EQ(runs.size(), c.states.size());
@@ -154,7 +164,7 @@ TEST_F(MouseDriver, AfterAKeyboardWaitTheMouseIsAsItIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::reset();
-        headless::on_idle([] {});
+        headless::on_idle(stray_key);
         headless::move(100, 100);
         headless::press();
         ASSERT_LE(queries_until(1), settle_max);
@@ -222,7 +232,7 @@ TEST_F(MouseDriver, AChangeShowsOnlyAfterThePlaceItHappenedAt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::reset();
-        headless::on_idle([] {});
+        headless::on_idle(stray_key);
         headless::move(195, 5);
         registers seen[2] = {query(), query()}; // the two queries before, oldest first
         ASSERT_EQ(seen[1].cx, 195);
@@ -267,7 +277,7 @@ TEST_F(MouseDriver, SetPositionClampsAndOverrulesQueuedMoves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::reset();
-        headless::on_idle([] {});
+        headless::on_idle(stray_key);
         headless::move(300, 300);
         call(4, reg(c.x), reg(c.y));
         EXPECT_EQ(platform::cursor().x, c.want_x);
@@ -307,7 +317,7 @@ TEST_F(MouseDriver, VectorsAnswerAsTheirHandlers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::reset();
-        headless::on_idle([] {});
+        headless::on_idle(stray_key);
         headless::set_mouse_vector(c.vector);
         std::uint16_t segment = 1, offset = 1;
         getintvec(0x33, segment, offset);
@@ -353,6 +363,8 @@ TEST_F(MouseDriver, RestsOnlyWhenNothingHappens) {
     for (int i = 0; i < 640; ++i) query();
     EXPECT_GE(waits, 5) << "a quiet loop must rest regularly";
     EXPECT_LE(waits, 20) << "a quiet loop must not rest on every few queries";
+    EXPECT_GE(headless::endless_waits(), 4u)
+        << "after a rest that found nothing, a quiet loop waits for input alone";
 
     // A readout redrawn while the button is held still: blanked, then drawn as
     // it was, with queries in between. Nothing new is there to show.

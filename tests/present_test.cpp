@@ -22,7 +22,7 @@ TEST(Present, OnlyChangesReachTheDisplay) {
         {"a pixel",
          [] {
              platform::screen().pixels[5] = 3;
-             ++platform::screen().generation;
+             platform::screen().changed(0, 0);
          },
          true},
         {"a pixel drawn over and back",
@@ -43,7 +43,7 @@ TEST(Present, OnlyChangesReachTheDisplay) {
         {"screen closed",
          [] {
              platform::screen().pixels[5] = 3;
-             ++platform::screen().generation;
+             platform::screen().changed(0, 0);
              platform::screen().open = false;
          },
          false},

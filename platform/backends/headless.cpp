@@ -71,6 +71,7 @@ struct State {
     bool fast_typing = false;
     bool text_input = false;
     bool interrupted = false;
+    std::uint64_t endless_waits = 0;
     int announced = -1;
     std::uint64_t clock_us = clock_start_us;
     std::uint64_t gap_us = 0; // before the next event queued
@@ -229,6 +230,7 @@ bool next_event(Event& e, int timeout_ms) {
         e = take();
         return true;
     }
+    if (timeout_ms < 0) ++s.endless_waits;
     const std::uint64_t refresh_ms = (s.refresh_us + 999) / 1000;
     if (timeout_ms < 0 || static_cast<std::uint64_t>(timeout_ms) > refresh_ms) check_presented();
     if (s.script.empty() && s.idle_hook) s.idle_hook();
@@ -387,6 +389,10 @@ bool text_input_on() {
 
 void on_idle(std::function<void()> hook) {
     state().idle_hook = std::move(hook);
+}
+
+std::uint64_t endless_waits() {
+    return state().endless_waits;
 }
 
 void set_stdin(std::string_view text) {

@@ -68,6 +68,8 @@ bool text_input_on();
 // Called whenever the program waits and the script is empty; the default
 // throws ScriptExhausted. A hook may queue more input or throw.
 void on_idle(std::function<void()> hook);
+// How many of the program's waits so far had no time limit.
+std::uint64_t endless_waits();
 
 // The exit code the program announced at its end (announce_end), -1 if none.
 int announced_end();

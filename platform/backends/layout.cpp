@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace layout {
 namespace {
@@ -71,30 +72,68 @@ Rect output_rect(const View& v, const Rect& r) {
     return {v.frame.x + x0, v.frame.y + y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+
+// One output row of a whole scale k: each frame pixel k times.
+template <int K> void widen(const std::uint32_t* src, int n, std::uint32_t* dst) {
+    for (int i = 0; i < n; ++i, dst += K)
+        for (int j = 0; j < K; ++j) dst[j] = src[i];
+}
+
+void widen_by(int k, const std::uint32_t* src, int n, std::uint32_t* dst) {
+    switch (k) {
+    case 1:
+        std::memcpy(dst, src, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+        return;
+    case 2:
+        return widen<2>(src, n, dst);
+    case 3:
+        return widen<3>(src, n, dst);
+    case 4:
+        return widen<4>(src, n, dst);
+    default:
+        for (int i = 0; i < n; ++i, dst += k) std::fill(dst, dst + k, src[i]);
+    }
+}
+
+} // namespace
+
 Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32_t* out,
            int pitch) {
     const Rect o = output_rect(v, r);
     if (o.empty()) return o;
-    const auto src_x = [&](int c) {
-        return static_cast<int>(std::int64_t{c - v.frame.x} * v.frame_w / v.frame.w);
-    };
-    const auto src_y = [&](int row) {
-        return static_cast<int>(std::int64_t{row - v.frame.y} * v.frame_h / v.frame.h);
-    };
+    const std::size_t row_bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(o.w);
+    const int k = v.frame.w / v.frame_w;
+    if (k * v.frame_w == v.frame.w && k * v.frame_h == v.frame.h) {
+        // A whole scale: output rect o is exactly frame rect r, k times over.
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            std::uint32_t* first = out + static_cast<std::size_t>(v.frame.y + y * k) * pitch + o.x;
+            widen_by(k, frame + static_cast<std::size_t>(y) * v.frame_w + r.x, r.w, first);
+            for (int j = 1; j < k; ++j) std::memcpy(first + j * pitch, first, row_bytes);
+        }
+        return o;
+    }
+    // Any other scale: the frame column of each output column, worked out once
+    // by steps instead of a division per pixel.
+    thread_local std::vector<int> columns;
+    columns.resize(static_cast<std::size_t>(o.w));
+    std::int64_t at = std::int64_t{o.x - v.frame.x} * v.frame_w;
+    for (int c = 0; c < o.w; ++c, at += v.frame_w)
+        columns[static_cast<std::size_t>(c)] = static_cast<int>(at / v.frame.w);
     int last_sy = -1;
     const std::uint32_t* last_row = nullptr;
     for (int row = o.y; row < o.y + o.h; ++row) {
         std::uint32_t* dst = out + static_cast<std::size_t>(row) * pitch + o.x;
-        const int sy = src_y(row);
+        const int sy = static_cast<int>(std::int64_t{row - v.frame.y} * v.frame_h / v.frame.h);
         if (sy == last_sy) {
-            // The same frame row again, as a whole scale repeats it.
-            std::memcpy(dst, last_row, sizeof(std::uint32_t) * static_cast<std::size_t>(o.w));
+            // The same frame row again.
+            std::memcpy(dst, last_row, row_bytes);
             continue;
         }
         const std::uint32_t* src = frame + static_cast<std::size_t>(sy) * v.frame_w;
-        for (int c = o.x; c < o.x + o.w; ++c) *dst++ = src[src_x(c)];
+        for (int c = 0; c < o.w; ++c) dst[c] = src[columns[static_cast<std::size_t>(c)]];
         last_sy = sy;
-        last_row = out + static_cast<std::size_t>(row) * pitch + o.x;
+        last_row = dst;
     }
     return o;
 }

@@ -3,6 +3,7 @@
 // and frame.cpp (palette, conversion).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,25 @@ struct Screen {
     bool open = false;
     std::vector<std::uint8_t> pixels;
     std::uint64_t generation = 0; // moved on whenever pixels take new values
-    int bkcolor = 0;              // palette entry that colour 0 shows
+    // Per row: the generation in which its pixels last took new values (empty
+    // until the screen opens). Rows another holds as they were since its own
+    // generation g, those whose entry is at most g, need no second look.
+    std::vector<std::uint64_t> row_generation;
+    int bkcolor = 0; // palette entry that colour 0 shows
+
+    // Pixels of rows first to last took new values.
+    void changed(int first, int last) {
+        ++generation;
+        for (int y = first; y <= last && y < static_cast<int>(row_generation.size()); ++y)
+            if (y >= 0) row_generation[static_cast<std::size_t>(y)] = generation;
+    }
+    // Whether any of rows first to last took new values after generation since.
+    bool changed_since(std::uint64_t since, int first, int last) const {
+        if (row_generation.size() != static_cast<std::size_t>(height)) return generation != since;
+        for (int y = std::max(first, 0); y <= last && y < height; ++y)
+            if (row_generation[static_cast<std::size_t>(y)] > since) return true;
+        return false;
+    }
 };
 Screen& screen();
 

@@ -1,0 +1,24 @@
+// The words the program puts on the screen, for a backend that passes them
+// on to a screen reader (the page's live region). Told as each is drawn; no
+// one is told unless a backend has asked.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+struct ShownText {
+    // A string outtextxy drew, or a line the console wrote.
+    enum Place : std::uint8_t { Drawn, Console } place = Drawn;
+    std::string_view cp866; // valid during the call only
+    // What outtextxy drew on: its box (clipped by nothing) and its colour number.
+    int x = 0, y = 0, width = 0, height = 0;
+    int colour = 0;
+};
+
+using TextWatcher = void (*)(const ShownText& text);
+void watch_text(TextWatcher watcher);
+void text_shown(const ShownText& text);
+
+} // namespace platform
