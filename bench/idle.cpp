@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -327,8 +328,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no plotter at %s\n", plotter_path.c_str());
         return 1;
     }
-    for (const ScreenSize& size :
-         {ScreenSize{"640x480", 640, 480, 1}, ScreenSize{"1920x1080", 1920, 1080, 2}}) {
+    // Each screen in a run of its own: a benchmark runs once per process.
+    const ScreenSize sizes[] = {{"640x480", 640, 480, 1}, {"1920x1080", 1920, 1080, 2}};
+    const char* only = std::getenv("PLOTTER_BENCH_SCREEN");
+    for (const ScreenSize& size : sizes) {
+        if (only && std::strcmp(only, size.name) != 0) continue;
+        if (!only) {
+            std::fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) {
+                setenv("PLOTTER_BENCH_SCREEN", size.name, 1);
+                execv("/proc/self/exe", argv);
+                _exit(127);
+            }
+            waitpid(child, nullptr, 0);
+            continue;
+        }
         screen_size = size;
         std::printf("\nScreen %s, the frame at scale %d\n", size.name, size.scale);
         std::fflush(stdout);

@@ -37,3 +37,5 @@ add_custom_command(
   COMMENT "Generating glyph tables from the console fonts"
   VERBATIM)
 set(PLOTTER_FONT_SOURCES ${PLOTTER_GLYPHS})
+# For targets in other folders that compile the glyphs: they must wait for them.
+add_custom_target(plotter_glyphs DEPENDS ${PLOTTER_GLYPHS})
