@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/program.h"
+#include "cases.h"
 #include "fresh.h"
 #include "platform/backends/headless.h"
 #include "platform/graph.h"
@@ -57,95 +58,107 @@ void many_clicks(int x, int y) {
     }
 }
 
-TEST(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
-    struct Case {
-        const char* name;
-        std::function<void()> script;
-        Waits ends;
-    };
-    const Case cases[] = {
-        {"one quick click",
-         [] {
-             quick_click(15, 35);
-             numbers();
-         },
-         Waits::InTheLoop},
-        {"a double click",
-         [] {
-             quick_click(15, 35);
-             headless::after_ms(80);
-             quick_click(15, 35);
-             numbers();
-         },
-         Waits::InTheLoop},
-        {"a click on the close box during the prompt",
-         [] {
-             quick_click(15, 35);
-             headless::after_ms(200);
-             quick_click(195, 5);
-             numbers();
-         },
-         Waits::InTheLoop},
-        {"a click on y=sqr(x) during the prompt",
-         [] {
-             quick_click(15, 35);
-             headless::after_ms(200);
-             quick_click(15, 15);
-             numbers();
-         },
-         Waits::InTheLoop},
-        {"more clicks on the close box than the queue holds",
-         [] {
-             quick_click(15, 35);
-             headless::after_ms(200);
-             many_clicks(195, 5);
-             headless::move(300, 300);
-             numbers();
-         },
-         Waits::InTheLoop},
-        {"more clicks on y=sqr(x) than the queue holds",
-         [] {
-             quick_click(15, 35);
-             headless::after_ms(200);
-             many_clicks(15, 15);
-             numbers();
-         },
-         Waits::InTheLoop},
-        {"more clicks than the queue holds, the last press held",
-         [] {
-             quick_click(15, 35);
-             headless::after_ms(200);
-             many_clicks(300, 300);
-             headless::move(15, 35);
-             headless::press();
-             numbers();
-         },
-         Waits::ForNumbers},
-        {"a press held through the prompt",
-         [] {
-             headless::move(15, 35);
-             headless::press();
-             numbers();
-         },
-         Waits::ForNumbers},
-        {"released, then pressed again and held",
-         [] {
-             quick_click(15, 35);
-             headless::after_ms(200);
-             headless::press();
-             numbers();
-         },
-         Waits::ForNumbers},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        start_afresh();
-        headless::after_ms(1000);
-        c.script();
-        EXPECT_EQ(run_session(), c.ends);
-        EXPECT_EQ(getpixel(369, 189), green) << "the line y = x";
-        EXPECT_NE(getpixel(339, 199), red) << "the parabola";
-    }
+struct PromptCase {
+    const char* name;
+    std::function<void()> script;
+    Waits ends;
+};
+
+void PrintTo(Waits w, std::ostream* os) {
+    *os << (w == Waits::InTheLoop    ? "in the loop"
+            : w == Waits::ForNumbers ? "for numbers"
+                                     : "ended");
 }
+
+void PrintTo(const PromptCase& c, std::ostream* os) {
+    *os << c.name << ", ends " << ::testing::PrintToString(c.ends);
+}
+
+const PromptCase prompt_clicks[] = {
+    {"one quick click",
+     [] {
+         quick_click(15, 35);
+         numbers();
+     },
+     Waits::InTheLoop},
+    {"a double click",
+     [] {
+         quick_click(15, 35);
+         headless::after_ms(80);
+         quick_click(15, 35);
+         numbers();
+     },
+     Waits::InTheLoop},
+    {"a click on the close box during the prompt",
+     [] {
+         quick_click(15, 35);
+         headless::after_ms(200);
+         quick_click(195, 5);
+         numbers();
+     },
+     Waits::InTheLoop},
+    {"a click on y=sqr(x) during the prompt",
+     [] {
+         quick_click(15, 35);
+         headless::after_ms(200);
+         quick_click(15, 15);
+         numbers();
+     },
+     Waits::InTheLoop},
+    {"more clicks on the close box than the queue holds",
+     [] {
+         quick_click(15, 35);
+         headless::after_ms(200);
+         many_clicks(195, 5);
+         headless::move(300, 300);
+         numbers();
+     },
+     Waits::InTheLoop},
+    {"more clicks on y=sqr(x) than the queue holds",
+     [] {
+         quick_click(15, 35);
+         headless::after_ms(200);
+         many_clicks(15, 15);
+         numbers();
+     },
+     Waits::InTheLoop},
+    {"more clicks than the queue holds, the last press held",
+     [] {
+         quick_click(15, 35);
+         headless::after_ms(200);
+         many_clicks(300, 300);
+         headless::move(15, 35);
+         headless::press();
+         numbers();
+     },
+     Waits::ForNumbers},
+    {"a press held through the prompt",
+     [] {
+         headless::move(15, 35);
+         headless::press();
+         numbers();
+     },
+     Waits::ForNumbers},
+    {"released, then pressed again and held",
+     [] {
+         quick_click(15, 35);
+         headless::after_ms(200);
+         headless::press();
+         numbers();
+     },
+     Waits::ForNumbers},
+};
+
+using ClicksDuringAPrompt = CaseOf<Afresh, PromptCase>;
+
+TEST_P(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
+    headless::after_ms(1000);
+    GetParam().script();
+    EXPECT_EQ(run_session(), GetParam().ends);
+    EXPECT_EQ(getpixel(369, 189), green) << "the line y = x";
+    EXPECT_NE(getpixel(339, 199), red) << "the parabola";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ClicksDuringAPrompt, ::testing::ValuesIn(prompt_clicks), CaseName{});
 
 } // namespace

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
+#include "fresh.h"
 #include "platform/backends/headless.h"
 #include "platform/console.h"
 #include "platform/cp866.h"
+#include "platform/graph.h"
 #include "platform/private/input.h"
 #include "platform/private/screen.h"
 #include "platform/real.h"
@@ -59,68 +62,76 @@ struct NumberCase {
     std::vector<double> expected; // empty: malformed
 };
 
-TEST(ConsoleNumbers, ReadAsTheFormatSays) {
-    const double above_tie = 1.0 + 0x1p-39;
-    const NumberCase cases[] = {
-        {"comma as decimal point", "2,5\n", 1, {}},
-        {"comma between two numbers", "2,3\n", 2, {}},
-        {"exponent above 63", "1e64\n", 1, {}},
-        {"negative exponent above 63", "1e-64\n", 1, {}},
-        {"too large for a real", "1e39\n", 1, {}},
-        {"just too large", "1.71e38\n", 1, {}},
-        {"sign alone", "-\n", 1, {}},
-        {"plus alone", "+\n", 1, {}},
-        {"point alone", ".\n", 1, {}},
-        {"exponent without digits before", "e5\n", 1, {}},
-        {"exponent without digits", "1e\n", 1, {}},
-        {"exponent sign without digits", "1e+\n", 1, {}},
-        {"two signs", "--5\n", 1, {}},
-        {"two points", "1.5.2\n", 1, {}},
-        {"letters after digits", "12a\n", 1, {}},
-        {"fractional exponent", "5e5.5\n", 1, {}},
-        {"trailing point", "5.\n", 1, {5.0}},
-        {"leading point", ".5\n", 1, {0.5}},
-        {"signed leading point", "-.5\n", 1, {-0.5}},
-        {"plus sign", "+7\n", 1, {7.0}},
-        {"exponent", "2.5E1\n", 1, {25.0}},
-        {"exponent 63 with leading zeros", "1e-0063\n", 1, {0.0}},
-        {"underflow to zero", "1e-45\n", 1, {0.0}},
-        {"largest magnitude in range", "-1.7e38\n", 1, {-1.7e38}},
-        {"blanks, tabs and empty lines first", "\n \t\n   7\n", 1, {7.0}},
-        {"two on one line", "3 4\n", 2, {3.0, 4.0}},
-        {"two on two lines", "3\n4\n", 2, {3.0, 4.0}},
-        {"third on the line discarded", "3 4 oops\n", 2, {3.0, 4.0}},
-        {"halfway rounds to even", "1.0000000000009094947017729282379150390625\n", 1, {1.0}},
-        {"halfway rounds up to even",
-         "1.0000000000027284841053187847137451171875\n",
-         1,
-         {1.0 + 0x1p-38}},
-        {"just above halfway",
-         "1.00000000000090949470177292823791503906250000000001\n",
-         1,
-         {above_tie}},
-        {"just below halfway", "1.00000000000090949470177292823791503906249999999999\n", 1, {1.0}},
-    };
-    for (const auto& c : cases) {
-        headless::reset();
-        headless::set_stdin(c.input);
-        Reads r = read_numbers(c.count);
-        if (c.expected.empty()) {
-            EXPECT_EQ(r.code, 106) << c.name;
-            EXPECT_TRUE(is_error_message(headless::stdout_text(), 106))
-                << c.name << ": " << headless::stdout_text();
-        } else {
-            EXPECT_EQ(r.code, 0) << c.name << ": " << headless::stdout_text();
-            // A decimal that is no real reads as the real from_double gives it.
-            std::vector<double> expected;
-            for (double v : c.expected) expected.push_back(real::from_double(v).to_double());
-            EXPECT_EQ(r.values, expected) << c.name;
-        }
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.count << " read from " << quoted(c.input);
+    if (c.expected.empty()) *os << ", malformed";
+    for (double v : c.expected) *os << ", " << v;
+}
+
+constexpr double above_tie = 1.0 + 0x1p-39;
+const NumberCase numbers[] = {
+    {"comma as decimal point", "2,5\n", 1, {}},
+    {"comma between two numbers", "2,3\n", 2, {}},
+    {"exponent above 63", "1e64\n", 1, {}},
+    {"negative exponent above 63", "1e-64\n", 1, {}},
+    {"too large for a real", "1e39\n", 1, {}},
+    {"just too large", "1.71e38\n", 1, {}},
+    {"sign alone", "-\n", 1, {}},
+    {"plus alone", "+\n", 1, {}},
+    {"point alone", ".\n", 1, {}},
+    {"exponent without digits before", "e5\n", 1, {}},
+    {"exponent without digits", "1e\n", 1, {}},
+    {"exponent sign without digits", "1e+\n", 1, {}},
+    {"two signs", "--5\n", 1, {}},
+    {"two points", "1.5.2\n", 1, {}},
+    {"letters after digits", "12a\n", 1, {}},
+    {"fractional exponent", "5e5.5\n", 1, {}},
+    {"trailing point", "5.\n", 1, {5.0}},
+    {"leading point", ".5\n", 1, {0.5}},
+    {"signed leading point", "-.5\n", 1, {-0.5}},
+    {"plus sign", "+7\n", 1, {7.0}},
+    {"exponent", "2.5E1\n", 1, {25.0}},
+    {"exponent 63 with leading zeros", "1e-0063\n", 1, {0.0}},
+    {"underflow to zero", "1e-45\n", 1, {0.0}},
+    {"largest magnitude in range", "-1.7e38\n", 1, {-1.7e38}},
+    {"blanks, tabs and empty lines first", "\n \t\n   7\n", 1, {7.0}},
+    {"two on one line", "3 4\n", 2, {3.0, 4.0}},
+    {"two on two lines", "3\n4\n", 2, {3.0, 4.0}},
+    {"third on the line discarded", "3 4 oops\n", 2, {3.0, 4.0}},
+    {"halfway rounds to even", "1.0000000000009094947017729282379150390625\n", 1, {1.0}},
+    {"halfway rounds up to even",
+     "1.0000000000027284841053187847137451171875\n",
+     1,
+     {1.0 + 0x1p-38}},
+    {"just above halfway",
+     "1.00000000000090949470177292823791503906250000000001\n",
+     1,
+     {above_tie}},
+    {"just below halfway", "1.00000000000090949470177292823791503906249999999999\n", 1, {1.0}},
+};
+
+using ConsoleNumberFormat = CaseOf<Afresh, NumberCase>;
+
+TEST_P(ConsoleNumberFormat, ReadsAsTheFormatSays) {
+    const NumberCase& c = GetParam();
+    headless::set_stdin(c.input);
+    Reads r = read_numbers(c.count);
+    if (c.expected.empty()) {
+        EXPECT_EQ(r.code, 106);
+        EXPECT_TRUE(is_error_message(headless::stdout_text(), 106)) << headless::stdout_text();
+    } else {
+        EXPECT_EQ(r.code, 0) << headless::stdout_text();
+        // A decimal that is no real reads as the real from_double gives it.
+        std::vector<double> expected;
+        for (double v : c.expected) expected.push_back(real::from_double(v).to_double());
+        EXPECT_EQ(r.values, expected);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(, ConsoleNumberFormat, ::testing::ValuesIn(numbers), CaseName{});
+
 TEST(ConsoleNumbers, SkiplineDiscardsTheRestOfTheLineOnly) {
-    headless::reset();
+    start_afresh();
     headless::set_stdin("1 2 3\n4\n");
     std::vector<double> got;
     int code = headless::run([&] {
@@ -136,7 +147,7 @@ TEST(ConsoleNumbers, SkiplineDiscardsTheRestOfTheLineOnly) {
 }
 
 TEST(ConsoleLatch, FailedReadStopsConsoleUntilCheckio) {
-    headless::reset();
+    start_afresh();
     headless::set_stdin("x\n5\n");
     double second = -1;
     int code = headless::run([&] {
@@ -153,8 +164,10 @@ TEST(ConsoleLatch, FailedReadStopsConsoleUntilCheckio) {
     EXPECT_TRUE(is_error_message(headless::stdout_text(), 106)) << headless::stdout_text();
 }
 
-TEST(ConsoleTerminal, EndOfInputNeverWaits) {
-    headless::reset(); // standard input empty and closed
+// The end of input never waits: skipline returns at it, a number missing at it
+// is malformed, and a last line without its end is read.
+TEST(ConsoleTerminal, SkiplineReturnsAtTheEndOfInput) {
+    start_afresh(); // standard input empty and closed
     EXPECT_EQ(headless::run([] {
                   skipline();
                   skipline();
@@ -162,8 +175,10 @@ TEST(ConsoleTerminal, EndOfInputNeverWaits) {
                   halt(0);
               }),
               0);
+}
 
-    headless::reset();
+TEST(ConsoleTerminal, ANumberMissingAtTheEndOfInputIsMalformed) {
+    start_afresh();
     headless::set_stdin("   \n");
     EXPECT_EQ(headless::run([] {
                   readnumber();
@@ -171,16 +186,18 @@ TEST(ConsoleTerminal, EndOfInputNeverWaits) {
                   halt(0);
               }),
               106);
+}
 
-    headless::reset();
-    headless::set_stdin("8"); // last line without its end
+TEST(ConsoleTerminal, ALastLineWithoutItsEndIsRead) {
+    start_afresh();
+    headless::set_stdin("8");
     Reads r = read_numbers(1);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.values, std::vector<double>{8});
 }
 
 TEST(ConsoleTerminal, WritesUtf8AndKeepsLinesTo126Characters) {
-    headless::reset();
+    start_afresh();
     headless::set_stdin(std::string(125, ' ') + "78\n");
     Reads r;
     r.code = headless::run([&] {
@@ -196,7 +213,7 @@ TEST(ConsoleTerminal, WritesUtf8AndKeepsLinesTo126Characters) {
 }
 
 TEST(ConsoleTerminal, BreakEchoesOnTheTerminal) {
-    headless::reset();
+    start_afresh();
     headless::set_stdin("5\n");
     headless::ctrl_break();
     platform::pump_events(1); // a wait: that is when the break is taken in
@@ -241,10 +258,10 @@ class Typist {
 
 // The graphics screen, open and covered in a pattern so that any pixel the
 // echo fails to restore shows.
-class ConsoleScreen : public ::testing::Test {
+class ConsoleScreen : public Afresh {
   protected:
     void SetUp() override {
-        headless::reset();
+        Afresh::SetUp();
         auto& s = platform::screen();
         s.width = 640;
         s.height = 480;
@@ -252,7 +269,7 @@ class ConsoleScreen : public ::testing::Test {
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 s.pixels[static_cast<std::size_t>(y * 640 + x)] =
-                    static_cast<std::uint8_t>((x * 7 + y * 3) % 15); // never 15
+                    static_cast<std::uint8_t>((x * 7 + y * 3) % 15); // never white
         s.open = true;
         before = s.pixels;
     }
@@ -276,7 +293,8 @@ class ConsoleScreen : public ::testing::Test {
         for (int y = row * 16; y < row * 16 + 16; ++y)
             for (int x = col * 8; x < col * 8 + 8; ++x) {
                 auto i = static_cast<std::size_t>(y * 640 + x);
-                if (platform::screen().pixels[i] != old[i] && platform::screen().pixels[i] != 15)
+                if (platform::screen().pixels[i] != old[i] &&
+                    platform::screen().pixels[i] != echo_colour)
                     return false;
             }
         return true;
@@ -292,38 +310,44 @@ class ConsoleScreen : public ::testing::Test {
         });
     }
 
+    static constexpr std::uint8_t echo_colour = white;
     std::vector<std::uint8_t> before;
     Typist typist;
 };
 
-TEST_F(ConsoleScreen, EditingKeys) {
-    struct EditCase {
-        const char* name;
-        std::function<void(Typist&)> keys;
-        double expected;
-    };
-    const EditCase cases[] = {
-        {"Backspace deletes the last character",
-         [](Typist& t) { t.type("12").key(Key::Backspace).line("3"); }, 13},
-        {"Esc deletes the whole line", [](Typist& t) { t.type("99").key(Key::Escape).line("4"); },
-         4},
-        {"Backspace and Esc on an empty line",
-         [](Typist& t) { t.key(Key::Backspace).key(Key::Escape).line("-6"); }, -6},
-        {"Backspace after Esc",
-         [](Typist& t) { t.type("1").key(Key::Escape).key(Key::Backspace).line("8"); }, 8},
-        {"number on the line after an empty one", [](Typist& t) { t.key(Key::Enter).line(" 2.5"); },
-         2.5},
-    };
-    for (const auto& c : cases) {
-        SetUp();
-        Typist t;
-        c.keys(t);
-        t.start();
-        std::vector<double> got;
-        EXPECT_EQ(read_at(1, 3, got), 0) << c.name;
-        EXPECT_EQ(got, std::vector<double>{c.expected}) << c.name;
-    }
+struct EditCase {
+    const char* name;
+    std::function<void(Typist&)> keys;
+    double expected;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name << ", reads " << c.expected;
 }
+
+const EditCase edits[] = {
+    {"Backspace deletes the last character",
+     [](Typist& t) { t.type("12").key(Key::Backspace).line("3"); }, 13},
+    {"Esc deletes the whole line", [](Typist& t) { t.type("99").key(Key::Escape).line("4"); }, 4},
+    {"Backspace and Esc on an empty line",
+     [](Typist& t) { t.key(Key::Backspace).key(Key::Escape).line("-6"); }, -6},
+    {"Backspace after Esc",
+     [](Typist& t) { t.type("1").key(Key::Escape).key(Key::Backspace).line("8"); }, 8},
+    {"number on the line after an empty one", [](Typist& t) { t.key(Key::Enter).line(" 2.5"); },
+     2.5},
+};
+
+using EditingKey = CaseOf<ConsoleScreen, EditCase>;
+
+TEST_P(EditingKey, EditsTheLineBeforeItIsRead) {
+    GetParam().keys(typist);
+    typist.start();
+    std::vector<double> got;
+    EXPECT_EQ(read_at(1, 3, got), 0);
+    EXPECT_EQ(got, std::vector<double>{GetParam().expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(, EditingKey, ::testing::ValuesIn(edits), CaseName{});
 
 TEST_F(ConsoleScreen, EchoSitsAtTheCursorAndIsTakenBackExactly) {
     auto& s = platform::screen();
@@ -460,73 +484,83 @@ TEST_F(ConsoleScreen, BreakEchoesAndEndsWith255) {
 }
 
 // Whatever is typed between two numbers, they are never read as one.
-TEST_F(ConsoleScreen, NumbersAreNeverMerged) {
-    struct Case {
-        const char* name;
-        std::function<void(Typist&)> keys;
-        std::vector<double> expected; // empty: malformed
-        std::uint8_t echo;            // what the second cell shows
-    };
-    const Case cases[] = {
-        {"Tab between them", [](Typist& t) { t.type("1").key(Key::Tab).line("2"); }, {1, 2}, ' '},
-        {"a euro sign between them",
-         [](Typist& t) {
-             t.line("1\xE2\x82\xAC"
-                    "2");
-         },
-         {},
-         '?'},
-        {"a u with diaeresis between them",
-         [](Typist& t) {
-             t.line("1\xC3\xBC"
-                    "2");
-         },
-         {},
-         '?'},
-        {"a Cyrillic letter between them",
-         [](Typist& t) {
-             t.line("1\xD0\xB6"
-                    "2");
-         },
-         {},
-         0xA6},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        Typist t;
-        std::vector<std::uint8_t> echoed;
-        c.keys(t);
-        t.then([&] {
-            echoed = platform::screen().pixels;
-            headless::key(Key::Enter); // the answer to the error's message
-        });
-        t.start();
-        std::vector<double> got;
-        const bool two = c.expected.size() == 2;
-        int code = -1;
-        try {
-            code = read_at(1, 3, got, two ? 2 : 1);
-        } catch (const headless::ScriptExhausted&) {
-        }
-        if (two) {
-            EXPECT_EQ(code, 0);
-            EXPECT_EQ(got, c.expected);
-            echoed = platform::screen().pixels;
-        } else {
-            EXPECT_EQ(code, 106);
-        }
-        // The second cell of row 3 holds the glyph of c.echo over the pattern.
-        const std::uint8_t* glyph = platform::glyph8x16(c.echo);
-        int wrong = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const auto i = static_cast<std::size_t>((32 + y) * 640 + 8 + x);
-                wrong += echoed[i] != ((glyph[y] & (0x80u >> x)) ? 15 : before[i]);
-            }
-        EXPECT_EQ(wrong, 0);
-    }
+struct BetweenCase {
+    const char* name;
+    std::function<void(Typist&)> keys;
+    std::vector<double> expected; // empty: malformed
+    std::uint8_t echo;            // what the second cell shows
+};
+
+void PrintTo(const BetweenCase& c, std::ostream* os) {
+    *os << c.name << ": ";
+    if (c.expected.empty()) *os << "malformed";
+    for (double v : c.expected) *os << v << " ";
+    *os << ", character " << int{c.echo} << " echoed between";
 }
+
+const BetweenCase betweens[] = {
+    {"Tab between them", [](Typist& t) { t.type("1").key(Key::Tab).line("2"); }, {1, 2}, ' '},
+    {"a euro sign between them",
+     [](Typist& t) {
+         t.line("1\xE2\x82\xAC"
+                "2");
+     },
+     {},
+     '?'},
+    {"a u with diaeresis between them",
+     [](Typist& t) {
+         t.line("1\xC3\xBC"
+                "2");
+     },
+     {},
+     '?'},
+    {"a Cyrillic letter between them",
+     [](Typist& t) {
+         t.line("1\xD0\xB6"
+                "2");
+     },
+     {},
+     0xA6},
+};
+
+using TwoNumbers = CaseOf<ConsoleScreen, BetweenCase>;
+
+TEST_P(TwoNumbers, AreNeverMerged) {
+    const BetweenCase& c = GetParam();
+    std::vector<std::uint8_t> echoed;
+    c.keys(typist);
+    typist.then([&] {
+        echoed = platform::screen().pixels;
+        headless::key(Key::Enter); // the answer to the error's message
+    });
+    typist.start();
+    std::vector<double> got;
+    const bool two = c.expected.size() == 2;
+    int code = -1;
+    try {
+        code = read_at(1, 3, got, two ? 2 : 1);
+    } catch (const headless::ScriptExhausted&) {
+    }
+    if (two) {
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(got, c.expected);
+        echoed = platform::screen().pixels;
+    } else {
+        EXPECT_EQ(code, 106);
+    }
+    // The second cell of row 3 holds the glyph of c.echo over the pattern.
+    ASSERT_FALSE(echoed.empty()) << "no wait after the line";
+    const std::uint8_t* glyph = platform::glyph8x16(c.echo);
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const auto i = static_cast<std::size_t>((32 + y) * 640 + 8 + x);
+            wrong += echoed[i] != ((glyph[y] & (0x80u >> x)) ? echo_colour : before[i]);
+        }
+    EXPECT_EQ(wrong, 0) << "pixels of the second cell that differ from the glyph";
+}
+
+INSTANTIATE_TEST_SUITE_P(, TwoNumbers, ::testing::ValuesIn(betweens), CaseName{});
 
 // The message goes on the line after the echo, in the echo's cells and colour,
 // and is there when the program waits for the answer.
@@ -550,38 +584,56 @@ TEST_F(ConsoleScreen, RunTimeErrorIsWrittenOnTheLineAfterTheEcho) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 8; ++x) {
                 const auto i = static_cast<std::size_t>((48 + y) * 640 + col * 8 + x);
-                wrong += at_answer[i] != ((glyph[y] & (0x80u >> x)) ? 15 : before[i]);
+                wrong += at_answer[i] != ((glyph[y] & (0x80u >> x)) ? echo_colour : before[i]);
             }
     }
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(ConsoleScreen, EveryKeyEndsInANumberOrTheError) {
-    // Keys at random, in lines up to and past the limit.
+// Keys at random, in lines up to and past the limit.
+struct RandomLine {
+    int length, seed;
+};
+
+void PrintTo(const RandomLine& c, std::ostream* os) {
+    *os << c.length << " keys from seed " << c.seed;
+}
+
+std::vector<RandomLine> random_lines() {
+    std::vector<RandomLine> lines;
+    for (int length : {1, 2, 60, 126, 127, 200})
+        for (int seed = 0; seed < 16; ++seed) lines.push_back({length, seed});
+    return lines;
+}
+
+using RandomKeys = CaseOf<ConsoleScreen, RandomLine>;
+
+TEST_P(RandomKeys, EndInANumberOrTheError) {
     const char* const keys[] = {"0", "1", "5", "9", "+", "-", ".",
                                 "e", "E", " ", ",", "x", "ж", "\xE2\x82\xAC"};
-    for (int length : {1, 2, 60, 126, 127, 200}) {
-        for (int seed = 0; seed < 16; ++seed) {
-            SetUp();
-            Typist t;
-            std::uint32_t state = static_cast<std::uint32_t>(length * 977 + seed);
-            for (int i = 0; i < length; ++i) {
-                state = state * 1103515245u + 12345u;
-                unsigned pick = state >> 16;
-                if (pick % 17 == 0)
-                    t.key(Key::Backspace);
-                else if (pick % 41 == 0)
-                    t.key(Key::Escape);
-                else
-                    t.then([k = keys[pick % std::size(keys)]] { headless::type(k); });
-            }
-            t.line("").line("1");
-            t.start();
-            std::vector<double> got;
-            int code = read_at(1, 3, got);
-            EXPECT_TRUE(code == 0 || code == 106) << length << " " << seed;
-        }
+    const RandomLine& c = GetParam();
+    std::uint32_t state = static_cast<std::uint32_t>(c.length * 977 + c.seed);
+    for (int i = 0; i < c.length; ++i) {
+        state = state * 1103515245u + 12345u;
+        unsigned pick = state >> 16;
+        if (pick % 17 == 0)
+            typist.key(Key::Backspace);
+        else if (pick % 41 == 0)
+            typist.key(Key::Escape);
+        else
+            typist.then([k = keys[pick % std::size(keys)]] { headless::type(k); });
     }
+    typist.line("").line("1");
+    typist.start();
+    std::vector<double> got;
+    int code = read_at(1, 3, got);
+    EXPECT_TRUE(code == 0 || code == 106) << "exit code " << code;
 }
+
+std::string random_line_name(const ::testing::TestParamInfo<RandomLine>& line) {
+    return std::to_string(line.param.length) + "_keys_seed_" + std::to_string(line.param.seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RandomKeys, ::testing::ValuesIn(random_lines()), random_line_name);
 
 } // namespace

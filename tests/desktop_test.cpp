@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "app/program.h"
+#include "cases.h"
+#include "fresh.h"
 #include "platform/backends/headless.h"
 #include "platform/backends/layout.h"
 #include "platform/backends/picture_file.h"
@@ -219,50 +221,60 @@ class PictureFiles : public ::testing::Test {
     std::string home;
 };
 
-TEST_F(PictureFiles, PicturesFolderFromTheUsersSettings) {
-    struct Case {
-        const char* name;
-        const char* user_dirs; // contents of ~/.config/user-dirs.dirs, or null
-        std::vector<std::string> folders;
-        std::string expected; // under home; "-" for none
-    };
-    const Case cases[] = {
-        {"the folder user-dirs.dirs names",
-         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
-         {"Bilder", "Pictures"},
-         "Bilder"},
-        {"an absolute path", "XDG_PICTURES_DIR=\"HOME_ABS/Fotos\"\n", {"Fotos"}, "Fotos"},
-        {"named but missing: ~/Pictures",
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
-         {"Pictures"},
-         "Pictures"},
-        {"named but missing, no ~/Pictures: the current folder",
-         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
-         {},
-         "-"},
-        {"set to the home folder: none of its own",
-         "XDG_PICTURES_DIR=\"$HOME/\"\n",
-         {"Pictures"},
-         "Pictures"},
-        {"no settings: ~/Pictures", nullptr, {"Pictures"}, "Pictures"},
-        {"no settings, no ~/Pictures", nullptr, {}, "-"},
-    };
-    for (const Case& c : cases) {
-        std::system(("rm -rf '" + home + "'/* '" + home + "'/.config").c_str());
-        for (const auto& f : c.folders) mkdir_p(home + "/" + f);
-        if (c.user_dirs) {
-            mkdir_p(home + "/.config");
-            std::string text = c.user_dirs;
-            if (auto at = text.find("HOME_ABS"); at != std::string::npos) text.replace(at, 8, home);
-            write(home + "/.config/user-dirs.dirs", text);
-        }
-        EXPECT_EQ(picture_file::pictures_dir(), c.expected == "-" ? "" : home + "/" + c.expected)
-            << c.name;
-    }
+struct FolderCase {
+    const char* name;
+    const char* user_dirs; // contents of ~/.config/user-dirs.dirs, or null
+    std::vector<std::string> folders;
+    std::string expected; // under home; "-" for none
+};
 
-    // XDG_CONFIG_HOME moves the settings file.
-    std::system(("rm -rf '" + home + "'/* '" + home + "'/.config").c_str());
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name << ": user-dirs.dirs " << (c.user_dirs ? quoted(c.user_dirs) : "missing")
+        << ", folders";
+    for (const auto& f : c.folders) *os << " " << f;
+    *os << ", expected " << c.expected;
+}
+
+const FolderCase folder_settings[] = {
+    {"the folder user-dirs.dirs names",
+     "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+     {"Bilder", "Pictures"},
+     "Bilder"},
+    {"an absolute path", "XDG_PICTURES_DIR=\"HOME_ABS/Fotos\"\n", {"Fotos"}, "Fotos"},
+    {"named but missing: ~/Pictures",
+     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+     {"Pictures"},
+     "Pictures"},
+    {"named but missing, no ~/Pictures: the current folder",
+     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+     {},
+     "-"},
+    {"set to the home folder: none of its own",
+     "XDG_PICTURES_DIR=\"$HOME/\"\n",
+     {"Pictures"},
+     "Pictures"},
+    {"no settings: ~/Pictures", nullptr, {"Pictures"}, "Pictures"},
+    {"no settings, no ~/Pictures", nullptr, {}, "-"},
+};
+
+using PicturesFolder = CaseOf<PictureFiles, FolderCase>;
+
+TEST_P(PicturesFolder, ComesFromTheUsersSettings) {
+    const FolderCase& c = GetParam();
+    for (const auto& f : c.folders) mkdir_p(home + "/" + f);
+    if (c.user_dirs) {
+        mkdir_p(home + "/.config");
+        std::string text = c.user_dirs;
+        if (auto at = text.find("HOME_ABS"); at != std::string::npos) text.replace(at, 8, home);
+        write(home + "/.config/user-dirs.dirs", text);
+    }
+    EXPECT_EQ(picture_file::pictures_dir(), c.expected == "-" ? "" : home + "/" + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PicturesFolder, ::testing::ValuesIn(folder_settings), CaseName{});
+
+TEST_F(PictureFiles, XdgConfigHomeMovesTheSettingsFile) {
     mkdir_p(home + "/elsewhere");
     mkdir_p(home + "/Shots");
     write(home + "/elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Shots\"\n");
@@ -435,7 +447,7 @@ TEST(StandardInput, ALineIsCutToItsSizeAsItIsRead) {
 // Typed text is asked of the window while a plotter reads its parameters, and
 // only then: not while the menu waits for the mouse, nor after the plot.
 TEST(TextInput, OnlyWhileALineIsRead) {
-    headless::reset();
+    start_afresh();
     struct Step {
         const char* when;
         bool expected;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
+#include "fresh.h"
+#include "pixels.h"
 #include "platform/backends/headless.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
@@ -69,10 +72,10 @@ void stray_key() {
     headless::key(platform::Key::Escape);
 }
 
-class MouseDriver : public ::testing::Test {
+class MouseDriver : public Afresh {
   protected:
     void SetUp() override {
-        headless::reset();
+        Afresh::SetUp();
         headless::on_idle([this] {
             ++waits;
             stray_key();
@@ -84,101 +87,115 @@ class MouseDriver : public ::testing::Test {
 // A whole pass of the main loop asks the driver up to 32 times.
 constexpr int pass_queries = 32;
 
-TEST_F(MouseDriver, ButtonChangesShowOneAtATimeForAWholePass) {
-    struct Case {
-        const char* name;
-        std::function<void()> script;
-        std::vector<int> states;
-    };
-    // A change shows once the moves that led to where it happened have been seen.
-    const Case cases[] = {
-        {"click", [] { headless::click(100, 100); }, {0, 1, 0}},
-        {"overlapping left and right",
-         [] {
-             headless::press(0);
-             headless::press(1);
-             headless::release(0);
-             headless::release(1);
-         },
-         {1, 3, 2, 0}},
-        {"right click then middle click",
-         [] {
-             headless::click(5, 5, 1);
-             headless::click(5, 5, 2);
-         },
-         {0, 2, 0, 4, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        headless::reset();
-        headless::on_idle(stray_key);
-        c.script();
-        std::vector<ButtonRun> runs = watch_buttons(1000);
-        ASSERT_EQ(runs.size(), c.states.size());
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            EXPECT_EQ(runs[i].buttons, c.states[i]) << "state " << i;
-            if (i == 0 && c.states.size() > 1 && c.states[0] == 0) {
-                EXPECT_GE(runs[i].queries, settle_min) << "the move alone";
-                EXPECT_LE(runs[i].queries, settle_max) << "the move alone";
-            } else if (i + 1 < runs.size()) {
-                EXPECT_GE(runs[i].queries, pass_queries) << "state " << i;
-                EXPECT_LE(runs[i].queries, 100) << "state " << i;
-            }
+struct ButtonCase {
+    const char* name;
+    std::function<void()> script;
+    std::vector<int> states;
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name << ": button states";
+    for (int b : c.states) *os << " " << b;
+}
+
+// A change shows once the moves that led to where it happened have been seen.
+const ButtonCase button_changes[] = {
+    {"click", [] { headless::click(100, 100); }, {0, 1, 0}},
+    {"overlapping left and right",
+     [] {
+         headless::press(0);
+         headless::press(1);
+         headless::release(0);
+         headless::release(1);
+     },
+     {1, 3, 2, 0}},
+    {"right click then middle click",
+     [] {
+         headless::click(5, 5, 1);
+         headless::click(5, 5, 2);
+     },
+     {0, 2, 0, 4, 0}},
+};
+
+using MouseDriverButtons = CaseOf<MouseDriver, ButtonCase>;
+
+TEST_P(MouseDriverButtons, ChangesShowOneAtATimeForAWholePass) {
+    const ButtonCase& c = GetParam();
+    c.script();
+    std::vector<ButtonRun> runs = watch_buttons(1000);
+    ASSERT_EQ(runs.size(), c.states.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].buttons, c.states[i]) << "state " << i;
+        if (i == 0 && c.states.size() > 1 && c.states[0] == 0) {
+            EXPECT_GE(runs[i].queries, settle_min) << "the move alone";
+            EXPECT_LE(runs[i].queries, settle_max) << "the move alone";
+        } else if (i + 1 < runs.size()) {
+            EXPECT_GE(runs[i].queries, pass_queries) << "state " << i;
+            EXPECT_LE(runs[i].queries, 100) << "state " << i;
         }
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(, MouseDriverButtons, ::testing::ValuesIn(button_changes), CaseName{});
+
 // What came and went while the program waited for keys is not replayed: the
 // query after the wait shows the mouse as it is.
-TEST_F(MouseDriver, AfterAKeyboardWaitTheMouseIsAsItIs) {
-    struct Case {
-        const char* name;
-        std::function<void()> during_wait;
-        int buttons, x, y;
-    };
-    const Case cases[] = {
-        {"released", [] { headless::release(); }, 0, 100, 100},
-        {"released, then a click elsewhere",
-         [] {
-             headless::release();
-             headless::click(195, 5);
-         },
-         0, 195, 5},
-        {"released, then a double click",
-         [] {
-             headless::release();
-             headless::click(15, 35);
-             headless::click(15, 35);
-         },
-         0, 15, 35},
-        {"released and pressed again, still held",
-         [] {
-             headless::release();
-             headless::move(40, 50);
-             headless::press();
-         },
-         1, 40, 50},
-        {"still held, moved", [] { headless::move(7, 8); }, 1, 7, 8},
-        {"right button pressed too", [] { headless::press(1); }, 3, 100, 100},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        headless::reset();
-        headless::on_idle(stray_key);
-        headless::move(100, 100);
-        headless::press();
-        ASSERT_LE(queries_until(1), settle_max);
-        platform::note_keyboard_wait();
-        c.during_wait();
-        // The state shows at the first query and stays: nothing is left to replay.
-        int first_off = -1;
-        for (int i = 0; i < 300 && first_off < 0; ++i) {
-            const registers r = query();
-            if (r.bx != c.buttons || r.cx != c.x || r.dx != c.y) first_off = i;
-        }
-        EXPECT_EQ(first_off, -1) << "a query showed another state";
-    }
+struct AfterWaitCase {
+    const char* name;
+    std::function<void()> during_wait;
+    int buttons, x, y;
+};
+
+void PrintTo(const AfterWaitCase& c, std::ostream* os) {
+    *os << c.name << ": buttons " << c.buttons << " at (" << c.x << ", " << c.y << ")";
 }
+
+const AfterWaitCase after_waits[] = {
+    {"released", [] { headless::release(); }, 0, 100, 100},
+    {"released, then a click elsewhere",
+     [] {
+         headless::release();
+         headless::click(195, 5);
+     },
+     0, 195, 5},
+    {"released, then a double click",
+     [] {
+         headless::release();
+         headless::click(15, 35);
+         headless::click(15, 35);
+     },
+     0, 15, 35},
+    {"released and pressed again, still held",
+     [] {
+         headless::release();
+         headless::move(40, 50);
+         headless::press();
+     },
+     1, 40, 50},
+    {"still held, moved", [] { headless::move(7, 8); }, 1, 7, 8},
+    {"right button pressed too", [] { headless::press(1); }, 3, 100, 100},
+};
+
+using MouseDriverAfterAKeyboardWait = CaseOf<MouseDriver, AfterWaitCase>;
+
+TEST_P(MouseDriverAfterAKeyboardWait, TheMouseIsAsItIs) {
+    const AfterWaitCase& c = GetParam();
+    headless::move(100, 100);
+    headless::press();
+    ASSERT_LE(queries_until(1), settle_max);
+    platform::note_keyboard_wait();
+    c.during_wait();
+    // The state shows at the first query and stays: nothing is left to replay.
+    int first_off = -1;
+    for (int i = 0; i < 300 && first_off < 0; ++i) {
+        const registers r = query();
+        if (r.bx != c.buttons || r.cx != c.x || r.dx != c.y) first_off = i;
+    }
+    EXPECT_EQ(first_off, -1) << "a query showed another state";
+}
+
+INSTANTIATE_TEST_SUITE_P(, MouseDriverAfterAKeyboardWait, ::testing::ValuesIn(after_waits),
+                         CaseName{});
 
 TEST_F(MouseDriver, MovesDoNotOvertakeAHeldBackChange) {
     headless::move(10, 10);
@@ -212,49 +229,55 @@ TEST_F(MouseDriver, MovesDoNotOvertakeAHeldBackChange) {
 // The program asks for the place and then for the button. A click elsewhere
 // that comes in between must not count at the place seen before it: with the
 // pointer last seen on the close box, a click on the field ended the program.
-TEST_F(MouseDriver, AChangeShowsOnlyAfterThePlaceItHappenedAt) {
-    struct Case {
-        const char* name;
-        std::function<void()> script;
-        int x, y; // where the press happened
-    };
-    const Case cases[] = {
-        {"click elsewhere", [] { headless::click(145, 109); }, 145, 109},
-        {"several moves, then a press",
-         [] {
-             headless::move(300, 20);
-             headless::move(150, 200);
-             headless::press();
-         },
-         150, 200},
-        {"a press where the pointer is", [] { headless::click(195, 5); }, 195, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        headless::reset();
-        headless::on_idle(stray_key);
-        headless::move(195, 5);
-        registers seen[2] = {query(), query()}; // the two queries before, oldest first
-        ASSERT_EQ(seen[1].cx, 195);
-        c.script();
-        bool pressed = false;
-        for (int i = 0; i < 20 && !pressed; ++i) {
-            const registers r = query();
-            pressed = r.bx != 0;
-            if (pressed) {
-                // The program's place query, two before its button query, already
-                // showed where the press happened.
-                for (const registers& p : seen) {
-                    EXPECT_EQ(p.cx, c.x);
-                    EXPECT_EQ(p.dx, c.y);
-                }
-            }
-            seen[0] = seen[1];
-            seen[1] = r;
-        }
-        EXPECT_TRUE(pressed);
-    }
+struct PlaceCase {
+    const char* name;
+    std::function<void()> script;
+    int x, y; // where the press happened
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name << ": pressed at (" << c.x << ", " << c.y << ")";
 }
+
+const PlaceCase presses_elsewhere[] = {
+    {"click elsewhere", [] { headless::click(145, 109); }, 145, 109},
+    {"several moves, then a press",
+     [] {
+         headless::move(300, 20);
+         headless::move(150, 200);
+         headless::press();
+     },
+     150, 200},
+    {"a press where the pointer is", [] { headless::click(195, 5); }, 195, 5},
+};
+
+using MouseDriverChange = CaseOf<MouseDriver, PlaceCase>;
+
+TEST_P(MouseDriverChange, ShowsOnlyAfterThePlaceItHappenedAt) {
+    const PlaceCase& c = GetParam();
+    headless::move(195, 5);
+    registers seen[2] = {query(), query()}; // the two queries before, oldest first
+    ASSERT_EQ(seen[1].cx, 195);
+    c.script();
+    bool pressed = false;
+    for (int i = 0; i < 20 && !pressed; ++i) {
+        const registers r = query();
+        pressed = r.bx != 0;
+        if (pressed) {
+            // The program's place query, two before its button query, already
+            // showed where the press happened.
+            for (const registers& p : seen) {
+                EXPECT_EQ(p.cx, c.x);
+                EXPECT_EQ(p.dx, c.y);
+            }
+        }
+        seen[0] = seen[1];
+        seen[1] = r;
+    }
+    EXPECT_TRUE(pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MouseDriverChange, ::testing::ValuesIn(presses_elsewhere), CaseName{});
 
 TEST_F(MouseDriver, EventPositionsClampToTheScreen) {
     headless::move(-20, 5000);
@@ -263,30 +286,37 @@ TEST_F(MouseDriver, EventPositionsClampToTheScreen) {
     EXPECT_EQ(r.dx, 479);
 }
 
-TEST_F(MouseDriver, SetPositionClampsAndOverrulesQueuedMoves) {
-    struct Case {
-        const char* name;
-        int x, y, want_x, want_y;
-    };
-    const Case cases[] = {
-        {"inside", 25, 73, 25, 73},
-        {"negative", -5, -7, 0, 0},
-        {"beyond the edges", 700, 1000, 639, 479},
-        {"corner", 639, 479, 639, 479},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        headless::reset();
-        headless::on_idle(stray_key);
-        headless::move(300, 300);
-        call(4, reg(c.x), reg(c.y));
-        EXPECT_EQ(platform::cursor().x, c.want_x);
-        EXPECT_EQ(platform::cursor().y, c.want_y);
-        registers r = query();
-        EXPECT_EQ(r.cx, c.want_x);
-        EXPECT_EQ(r.dx, c.want_y);
-    }
+struct SetPositionCase {
+    const char* name;
+    int x, y, want_x, want_y;
+};
+
+void PrintTo(const SetPositionCase& c, std::ostream* os) {
+    *os << c.name << ": set to (" << c.x << ", " << c.y << "), lands at (" << c.want_x << ", "
+        << c.want_y << ")";
 }
+
+const SetPositionCase set_positions[] = {
+    {"inside", 25, 73, 25, 73},
+    {"negative", -5, -7, 0, 0},
+    {"beyond the edges", 700, 1000, 639, 479},
+    {"corner", 639, 479, 639, 479},
+};
+
+using MouseDriverSetPosition = CaseOf<MouseDriver, SetPositionCase>;
+
+TEST_P(MouseDriverSetPosition, ClampsAndOverrulesQueuedMoves) {
+    const SetPositionCase& c = GetParam();
+    headless::move(300, 300);
+    call(4, reg(c.x), reg(c.y));
+    EXPECT_EQ(platform::cursor().x, c.want_x);
+    EXPECT_EQ(platform::cursor().y, c.want_y);
+    registers r = query();
+    EXPECT_EQ(r.cx, c.want_x);
+    EXPECT_EQ(r.dx, c.want_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MouseDriverSetPosition, ::testing::ValuesIn(set_positions), CaseName{});
 
 TEST_F(MouseDriver, SetPositionKeepsAHeldBackRelease) {
     headless::click(15, 75);
@@ -302,63 +332,79 @@ TEST_F(MouseDriver, SetPositionKeepsAHeldBackRelease) {
     EXPECT_EQ(r.dx, 73);
 }
 
-TEST_F(MouseDriver, VectorsAnswerAsTheirHandlers) {
-    struct Case {
-        const char* name;
-        platform::MouseVector vector;
-        bool null_vector;
-        bool answers;
-    };
-    const Case cases[] = {
-        {"no driver", platform::MouseVector::Null, true, false},
-        {"handler that does not answer", platform::MouseVector::Silent, false, false},
-        {"driver", platform::MouseVector::Driver, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        headless::reset();
-        headless::on_idle(stray_key);
-        headless::set_mouse_vector(c.vector);
-        std::uint16_t segment = 1, offset = 1;
-        getintvec(0x33, segment, offset);
-        EXPECT_EQ(segment == 0 && offset == 0, c.null_vector);
-        if (c.null_vector) continue;
-        registers r = call(3, 7, 9);
-        EXPECT_EQ(r.bx, c.answers ? 0 : 0xFFFF);
-        EXPECT_EQ(r.cx, c.answers ? 320 : 7);
-        EXPECT_EQ(r.dx, c.answers ? 240 : 9);
-        call(1);
-        EXPECT_EQ(platform::cursor().visible, c.answers);
-    }
+struct VectorCase {
+    const char* name;
+    platform::MouseVector vector;
+    bool null_vector;
+    bool answers;
+};
+
+void PrintTo(const VectorCase& c, std::ostream* os) {
+    *os << c.name << (c.null_vector ? ": null vector" : "")
+        << (c.answers ? ", answers" : ", silent");
 }
 
-TEST_F(MouseDriver, ShowAndHideKeepTheDriverCounter) {
-    struct Case {
-        const char* name;
-        std::vector<std::uint16_t> calls;
-        bool visible;
-    };
-    const Case cases[] = {
-        {"at start", {}, false},
-        {"shown", {1}, true},
-        {"show does not count above shown", {1, 1, 2}, false},
-        {"hides nest", {2, 2, 1}, false},
-        {"hides undone by as many shows", {2, 2, 1, 1, 1}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        headless::reset();
-        for (std::uint16_t ax : c.calls) call(ax);
-        EXPECT_EQ(platform::cursor().visible, c.visible);
-    }
+const VectorCase vectors[] = {
+    {"no driver", platform::MouseVector::Null, true, false},
+    {"handler that does not answer", platform::MouseVector::Silent, false, false},
+    {"driver", platform::MouseVector::Driver, false, true},
+};
+
+using MouseDriverVector = CaseOf<MouseDriver, VectorCase>;
+
+TEST_P(MouseDriverVector, AnswersAsItsHandler) {
+    const VectorCase& c = GetParam();
+    headless::set_mouse_vector(c.vector);
+    std::uint16_t segment = 1, offset = 1;
+    getintvec(0x33, segment, offset);
+    EXPECT_EQ(segment == 0 && offset == 0, c.null_vector);
+    if (c.null_vector) return;
+    registers r = call(3, 7, 9);
+    EXPECT_EQ(r.bx, c.answers ? 0 : 0xFFFF);
+    EXPECT_EQ(r.cx, c.answers ? 320 : 7);
+    EXPECT_EQ(r.dx, c.answers ? 240 : 9);
+    call(1);
+    EXPECT_EQ(platform::cursor().visible, c.answers);
 }
+
+INSTANTIATE_TEST_SUITE_P(, MouseDriverVector, ::testing::ValuesIn(vectors), CaseName{});
+
+struct CounterCase {
+    const char* name;
+    std::vector<std::uint16_t> calls;
+    bool visible;
+};
+
+void PrintTo(const CounterCase& c, std::ostream* os) {
+    *os << c.name << ": calls";
+    for (std::uint16_t ax : c.calls) *os << " " << ax;
+    *os << (c.visible ? ", shown" : ", hidden");
+}
+
+const CounterCase show_and_hide[] = {
+    {"at start", {}, false},
+    {"shown", {1}, true},
+    {"show does not count above shown", {1, 1, 2}, false},
+    {"hides nest", {2, 2, 1}, false},
+    {"hides undone by as many shows", {2, 2, 1, 1, 1}, true},
+};
+
+using MouseDriverCounter = CaseOf<Afresh, CounterCase>;
+
+TEST_P(MouseDriverCounter, ShowAndHideKeepIt) {
+    const CounterCase& c = GetParam();
+    for (std::uint16_t ax : c.calls) call(ax);
+    EXPECT_EQ(platform::cursor().visible, c.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MouseDriverCounter, ::testing::ValuesIn(show_and_hide), CaseName{});
 
 TEST_F(MouseDriver, RestsOnlyWhenNothingHappens) {
     // A slow display: after the first frame only a rest presents here.
     headless::set_refresh_us(10'000'000);
     std::int16_t driver = 0, mode = 0;
     initgraph(driver, mode, "");
-    setcolor(14);
+    setcolor(yellow);
     platform::present_if_due(true);
     for (int i = 0; i < 640; ++i) query();
     EXPECT_GE(waits, 5) << "a quiet loop must rest regularly";
@@ -370,7 +416,7 @@ TEST_F(MouseDriver, RestsOnlyWhenNothingHappens) {
     // it was, with queries in between. Nothing new is there to show.
     waits = 0;
     for (int i = 0; i < 640; ++i) {
-        setfillstyle(1, 0);
+        setfillstyle(solidfill, black);
         bar(0, 110, 78, 120);
         query();
         outtextxy(0, 110, "x=5");
@@ -379,14 +425,12 @@ TEST_F(MouseDriver, RestsOnlyWhenNothingHappens) {
     }
     EXPECT_GE(waits, 5) << "a picture redrawn the same must not keep the loop busy";
     // The display was left with the blank bar; the rests show the whole readout.
-    int yellow = 0;
-    for (int y = 110; y < 118; ++y)
-        for (int x = 0; x < 24; ++x) yellow += headless::last_frame()[y * 640 + x] == 0xFFFF55;
-    EXPECT_GT(yellow, 0) << "a rest must not keep a half-drawn picture on the display";
+    EXPECT_GT(count(Rgb::yellow, {0, 110, 23, 117}), 0)
+        << "a rest must not keep a half-drawn picture on the display";
 
     waits = 0;
     for (int i = 0; i < 640; ++i) {
-        putpixel(i, 300, i % 2 ? 4 : 5);
+        putpixel(i, 300, i % 2 ? red : magenta);
         query();
     }
     EXPECT_EQ(waits, 0) << "no rest while the program draws";

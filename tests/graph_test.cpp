@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "fresh.h"
+#include "pixels.h"
 #include "platform/backends/headless.h"
 #include "platform/cp866.h"
 #include "platform/graph.h"
@@ -22,10 +24,8 @@ __extension__ typedef __int128 i128;
 constexpr coord big = std::numeric_limits<coord>::max();
 constexpr coord small = std::numeric_limits<coord>::min();
 
-class Graph : public ::testing::Test {
+class Graph : public Afresh {
   protected:
-    void SetUp() override { headless::reset(); }
-
     void open(int width = 640, int height = 480) {
         headless::set_screen_size(width, height);
         std::int16_t driver = 0, mode = 0;
@@ -37,10 +37,6 @@ class Graph : public ::testing::Test {
     static int width() { return platform::screen().width; }
     static int height() { return platform::screen().height; }
     static bool lit(coord x, coord y) { return getpixel(x, y) != 0; }
-    static long count_of(int colour) {
-        const std::vector<std::uint8_t>& p = platform::screen().pixels;
-        return long(std::count(p.begin(), p.end(), colour));
-    }
 
     // Pixels whose colour is not 0, as "x,y" list, for readable failures.
     static std::string lit_list() {
@@ -272,7 +268,7 @@ TEST_F(Graph, LinesWithExtremeEnds) {
     cleardevice();
     line(small, 0, big, 1);
     for (int x = 0; x < 40; ++x) EXPECT_TRUE(lit(x, 1) && !lit(x, 0)) << "rise of one " << x;
-    EXPECT_EQ(count_of(15), 40);
+    EXPECT_EQ(count(15, whole_screen()), 40);
     cleardevice();
     line(big, small, small, big);
     line(small, big, small, small);
@@ -283,7 +279,7 @@ TEST_F(Graph, LinesWithExtremeEnds) {
     line(3, small, 3, big);
     for (int x = 0; x < 40; ++x) EXPECT_TRUE(lit(x, 12)) << x;
     for (int y = 0; y < 30; ++y) EXPECT_TRUE(lit(3, y)) << y;
-    EXPECT_EQ(count_of(15), 40 + 30 - 1);
+    EXPECT_EQ(count(15, whole_screen()), 40 + 30 - 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +346,7 @@ TEST_F(Graph, FloodFillWholeScreen) {
     putpixel(639, 479, 2);
     setfillstyle(1, 2);
     floodfill(320, 240, 6);
-    EXPECT_EQ(count_of(2), 640 * 480);
+    EXPECT_EQ(count(2, whole_screen()), 640 * 480);
     const std::uint64_t generation = platform::screen().generation;
     floodfill(0, 0, 6);
     EXPECT_EQ(platform::screen().generation, generation)
@@ -521,7 +517,7 @@ TEST_F(Graph, CirclesAgainstTheTrueCircle) {
         circle(c.cx, c.cy, c.r);
         EXPECT_EQ(first_difference(lit_pixels(), true_circle(c.cx, c.cy, c.r, 640, 480)), "")
             << c.name;
-        EXPECT_EQ(count_of(15) > 0, c.shows) << c.name;
+        EXPECT_EQ(count(15, whole_screen()) > 0, c.shows) << c.name;
     }
 }
 

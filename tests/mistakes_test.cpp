@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app/program.h"
+#include "cases.h"
 #include "fresh.h"
+#include "pixels.h"
 #include "platform/backends/headless.h"
 #include "platform/graph.h"
 #include "platform/private/mouse_driver.h"
@@ -19,8 +21,6 @@
 namespace {
 
 using platform::Key;
-
-constexpr std::uint32_t white_rgb = 0xFFFFFF;
 
 // The run goes on until it waits with nothing more scripted; false if it ended.
 bool waits_at_the_end_of_the_script() {
@@ -47,15 +47,14 @@ void plot_then_err() {
 // The message's text cells on the presented frame: text row 4 (pixel rows 48
 // to 63) from column 1, each glyph's strokes white.
 int message_strokes_missing(const std::string& message) {
-    const std::uint32_t* f = headless::last_frame();
-    if (!f) return -1;
+    if (!headless::last_frame()) return -1;
     int missing = 0;
     for (std::size_t i = 0; i < message.size(); ++i) {
         const std::uint8_t* glyph = platform::glyph8x16(static_cast<std::uint8_t>(message[i]));
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 8; ++x)
                 if (glyph[y] & (0x80u >> x))
-                    missing += f[(48 + y) * 640 + static_cast<int>(i) * 8 + x] != white_rgb;
+                    missing += shown(static_cast<int>(i) * 8 + x, 48 + y) != Rgb::white;
     }
     return missing;
 }
@@ -74,40 +73,47 @@ TEST(RunTimeError, ShowsOverThePictureUntilAnswered) {
     EXPECT_EQ(headless::announced_end(), 106);
 }
 
-TEST(RunTimeError, EndsWithItsCodeOnceAnswered) {
-    struct Case {
-        const char* name;
-        std::function<void()> answer;
-        bool ends;
-    };
-    const Case cases[] = {
-        {"Enter", [] { headless::key(Key::Enter); }, true},
-        {"a typed letter", [] { headless::type("q"); }, true},
-        {"a click in the field", [] { headless::click(400, 300); }, true},
-        {"a right click on the panel", [] { headless::click(100, 50, 1); }, true},
-        {"Ctrl+Break", [] { headless::ctrl_break(); }, true},
-        {"the window closed", [] { headless::close_window(); }, true},
-        {"the pointer moved, nothing else", [] { headless::move(500, 400); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        start_afresh();
-        plot_then_err();
-        headless::after_ms(1500);
-        c.answer();
-        int code = -1;
-        try {
-            code = headless::run(plotter_main);
-        } catch (const headless::ScriptExhausted&) {
-        }
-        EXPECT_EQ(code, c.ends ? 106 : -1);
-        if (!c.ends) {
-            // The cursor goes on following the pointer meanwhile, on the display too.
-            EXPECT_EQ(platform::cursor().x, 500);
-            EXPECT_EQ(platform::cursor().y, 400);
-        }
+struct AnswerCase {
+    const char* name;
+    std::function<void()> answer;
+    bool ends;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name << (c.ends ? ", ends the run" : ", answers nothing");
+}
+
+const AnswerCase answers[] = {
+    {"Enter", [] { headless::key(Key::Enter); }, true},
+    {"a typed letter", [] { headless::type("q"); }, true},
+    {"a click in the field", [] { headless::click(400, 300); }, true},
+    {"a right click on the panel", [] { headless::click(100, 50, 1); }, true},
+    {"Ctrl+Break", [] { headless::ctrl_break(); }, true},
+    {"the window closed", [] { headless::close_window(); }, true},
+    {"the pointer moved, nothing else", [] { headless::move(500, 400); }, false},
+};
+
+using RunTimeErrorAnswer = CaseOf<Afresh, AnswerCase>;
+
+TEST_P(RunTimeErrorAnswer, EndsWithItsCodeOnceAnswered) {
+    const AnswerCase& c = GetParam();
+    plot_then_err();
+    headless::after_ms(1500);
+    c.answer();
+    int code = -1;
+    try {
+        code = headless::run(plotter_main);
+    } catch (const headless::ScriptExhausted&) {
+    }
+    EXPECT_EQ(code, c.ends ? 106 : -1) << "-1: still waiting";
+    if (!c.ends) {
+        // The cursor goes on following the pointer meanwhile, on the display too.
+        EXPECT_EQ(platform::cursor().x, 500);
+        EXPECT_EQ(platform::cursor().y, 400);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, RunTimeErrorAnswer, ::testing::ValuesIn(answers), CaseName{});
 
 TEST(RunTimeError, InputFromBeforeTheMessageShowedAnswersNothing) {
     start_afresh();
@@ -128,49 +134,49 @@ TEST(RunTimeError, WithoutADisplayEndsAtOnce) {
 // Keys pressed while no number is read: at the menu, then the prompt comes
 // and "1" is typed. Its echo must be the first of text row 3, the program still
 // reading, whatever came before.
-TEST(StrayKeys, AtTheMenuAnswerNoPrompt) {
-    struct Case {
-        const char* name;
-        std::function<void()> stray;
-    };
-    const Case cases[] = {
-        {"six Enters",
-         [] {
-             for (int i = 0; i < 6; ++i) headless::key(Key::Enter);
-         }},
-        {"a Space and a slash", [] { headless::type(" /"); }},
-        {"numbers and Enter", [] { headless::enter_line("5 5"); }},
-        {"Backspace, Esc and Tab",
-         [] {
-             headless::key(Key::Backspace);
-             headless::key(Key::Escape);
-             headless::key(Key::Tab);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        start_afresh();
-        headless::after_ms(1000);
-        headless::click(300, 300); // the menu comes
-        headless::after_ms(300);
-        c.stray();
-        headless::after_ms(300);
-        headless::click(15, 35);
-        headless::after_ms(300);
-        headless::type("1");
-        ASSERT_TRUE(waits_at_the_end_of_the_script()) << "the program ended";
-        EXPECT_FALSE(platform::cursor().visible) << "not reading";
-        EXPECT_EQ(getpixel(150, 60), green) << "not reading";
-        int echo = 0, below = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 8; ++x) {
-                echo += getpixel(x, 32 + y) == white;
-                for (int row = 3; row < 6; ++row) below += getpixel(x, 16 * row + y) == white;
-            }
-        EXPECT_GT(echo, 0) << "the echo of 1 at column 1 of row 3";
-        EXPECT_EQ(below, 0) << "an echo on a row further down";
-    }
+struct StrayCase {
+    const char* name;
+    std::function<void()> stray;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os) {
+    *os << c.name << " at the menu";
 }
+
+const StrayCase strays[] = {
+    {"six Enters",
+     [] {
+         for (int i = 0; i < 6; ++i) headless::key(Key::Enter);
+     }},
+    {"a Space and a slash", [] { headless::type(" /"); }},
+    {"numbers and Enter", [] { headless::enter_line("5 5"); }},
+    {"Backspace, Esc and Tab",
+     [] {
+         headless::key(Key::Backspace);
+         headless::key(Key::Escape);
+         headless::key(Key::Tab);
+     }},
+};
+
+using StrayKeysAtTheMenu = CaseOf<Afresh, StrayCase>;
+
+TEST_P(StrayKeysAtTheMenu, AnswerNoPrompt) {
+    headless::after_ms(1000);
+    headless::click(300, 300); // the menu comes
+    headless::after_ms(300);
+    GetParam().stray();
+    headless::after_ms(300);
+    headless::click(15, 35);
+    headless::after_ms(300);
+    headless::type("1");
+    ASSERT_TRUE(waits_at_the_end_of_the_script()) << "the program ended";
+    EXPECT_FALSE(platform::cursor().visible) << "not reading";
+    EXPECT_EQ(getpixel(150, 60), green) << "not reading";
+    EXPECT_GT(count(white, {0, 32, 7, 47}), 0) << "the echo of 1 at column 1 of row 3";
+    EXPECT_EQ(count(white, {0, 48, 7, 95}), 0) << "an echo on a row further down";
+}
+
+INSTANTIATE_TEST_SUITE_P(, StrayKeysAtTheMenu, ::testing::ValuesIn(strays), CaseName{});
 
 TEST(StrayKeys, CtrlBreakAtTheMenuEndsTheNextPrompt) {
     start_afresh();
@@ -184,31 +190,39 @@ TEST(StrayKeys, CtrlBreakAtTheMenuEndsTheNextPrompt) {
 }
 
 // An interrupt from the terminal is Ctrl+Break, with a window or without.
-TEST(Interrupt, IsCtrlBreakAtTheNextRead) {
-    struct Case {
-        const char* name;
-        bool display;
-        std::function<void()> script;
-        const char* out;
-    };
-    const Case cases[] = {
-        {"at the Enter wait without a display", false, [] {}, "ошибка инициализации\n^C\n"},
-        {"at the menu, then a prompt", true,
-         [] {
-             headless::after_ms(1000);
-             headless::click(15, 35);
-         },
-         ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        start_afresh();
-        headless::set_display(c.display);
-        c.script();
-        headless::interrupt();
-        EXPECT_EQ(headless::run(plotter_main), 255);
-        EXPECT_EQ(headless::stdout_text(), c.out);
-    }
+struct InterruptCase {
+    const char* name;
+    bool display;
+    std::function<void()> script;
+    const char* out;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << c.name << (c.display ? ", with a display" : ", without a display") << ", writes "
+        << quoted(c.out);
 }
+
+const InterruptCase interrupts[] = {
+    {"at the Enter wait without a display", false, [] {}, "ошибка инициализации\n^C\n"},
+    {"at the menu, then a prompt", true,
+     [] {
+         headless::after_ms(1000);
+         headless::click(15, 35);
+     },
+     ""},
+};
+
+using Interrupt = CaseOf<Afresh, InterruptCase>;
+
+TEST_P(Interrupt, IsCtrlBreakAtTheNextRead) {
+    const InterruptCase& c = GetParam();
+    headless::set_display(c.display);
+    c.script();
+    headless::interrupt();
+    EXPECT_EQ(headless::run(plotter_main), 255);
+    EXPECT_EQ(headless::stdout_text(), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Interrupt, ::testing::ValuesIn(interrupts), CaseName{});
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "cases.h"
+#include "fresh.h"
 #include "platform/backends/headless.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/present.h"
@@ -11,58 +13,65 @@
 
 namespace {
 
-TEST(Present, OnlyChangesReachTheDisplay) {
-    struct Case {
-        const char* name;
-        std::function<void()> change;
-        bool presents;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, false},
-        {"a pixel",
-         [] {
-             platform::screen().pixels[5] = 3;
-             platform::screen().changed(0, 0);
-         },
-         true},
-        {"a pixel drawn over and back",
-         [] {
-             ++platform::screen().generation; // 0, 3, then 0 again
-         },
-         false},
-        {"background colour", [] { platform::screen().bkcolor = 1; }, true},
-        {"cursor shown", [] { platform::cursor().visible = true; }, true},
-        {"hidden cursor moved", [] { platform::cursor().x += 5; }, false},
-        {"shown cursor moved",
-         [] {
-             platform::cursor().visible = true;
-             platform::present_if_due(true);
-             platform::cursor().y += 5;
-         },
-         true},
-        {"screen closed",
-         [] {
-             platform::screen().pixels[5] = 3;
-             platform::screen().changed(0, 0);
-             platform::screen().open = false;
-         },
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        headless::reset();
-        headless::set_refresh_us(0); // no frame limit: only the change decides
-        auto& s = platform::screen();
-        s.open = true;
-        s.pixels.assign(static_cast<std::size_t>(s.width * s.height), 0);
-        platform::present_if_due();
-        std::uint64_t before = headless::frames_presented();
-        ASSERT_EQ(before, 1u);
-        c.change();
-        before = headless::frames_presented();
-        platform::present_if_due();
-        EXPECT_EQ(headless::frames_presented() - before, c.presents ? 1u : 0u);
-    }
+struct ChangeCase {
+    const char* name;
+    std::function<void()> change;
+    bool presents;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name << (c.presents ? ", presents" : ", presents nothing");
 }
+
+const ChangeCase changes[] = {
+    {"nothing", [] {}, false},
+    {"a pixel",
+     [] {
+         platform::screen().pixels[5] = 3;
+         platform::screen().changed(0, 0);
+     },
+     true},
+    {"a pixel drawn over and back",
+     [] {
+         ++platform::screen().generation; // 0, 3, then 0 again
+     },
+     false},
+    {"background colour", [] { platform::screen().bkcolor = 1; }, true},
+    {"cursor shown", [] { platform::cursor().visible = true; }, true},
+    {"hidden cursor moved", [] { platform::cursor().x += 5; }, false},
+    {"shown cursor moved",
+     [] {
+         platform::cursor().visible = true;
+         platform::present_if_due(true);
+         platform::cursor().y += 5;
+     },
+     true},
+    {"screen closed",
+     [] {
+         platform::screen().pixels[5] = 3;
+         platform::screen().changed(0, 0);
+         platform::screen().open = false;
+     },
+     false},
+};
+
+using Present = CaseOf<Afresh, ChangeCase>;
+
+TEST_P(Present, OnlyChangesReachTheDisplay) {
+    const ChangeCase& c = GetParam();
+    headless::set_refresh_us(0); // no frame limit: only the change decides
+    auto& s = platform::screen();
+    s.open = true;
+    s.pixels.assign(static_cast<std::size_t>(s.width * s.height), 0);
+    platform::present_if_due();
+    std::uint64_t before = headless::frames_presented();
+    ASSERT_EQ(before, 1u);
+    c.change();
+    before = headless::frames_presented();
+    platform::present_if_due();
+    EXPECT_EQ(headless::frames_presented() - before, c.presents ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Present, ::testing::ValuesIn(changes), CaseName{});
 
 } // namespace

@@ -6,16 +6,17 @@
 #include <vector>
 
 #include "app/program.h"
+#include "cases.h"
+#include "fresh.h"
 #include "golden.h"
 #include "mouse/mouse.h"
 #include "mouse_hook.h"
+#include "pixels.h"
 #include "platform/backends/headless.h"
 #include "platform/graph.h"
 #include "platform/private/mouse_driver.h"
 
 namespace {
-
-constexpr int green = 2, cyan = 3, magenta = 5, brown = 6;
 
 // A mouse decided query by query: before each position query the test's step
 // sets where the cursor is and whether a button is down.
@@ -51,30 +52,7 @@ struct FakeMouse {
     }
 };
 
-class MainLoop : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        headless::reset();
-        mousehook::reset();
-        mousevisible = false;
-        mouseregs = {};
-        menupage = 0;
-    }
-    void TearDown() override { mousehook::reset(); }
-};
-
-int count(int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += getpixel(x, y) == colour;
-    return n;
-}
-
-// An empty panel: brown outline, inside all one colour.
-bool plainpanel(int colour) {
-    const int outline = 2 * 201 + 2 * 99;
-    return count(0, 0, 200, 100, brown) == outline && count(1, 1, 199, 99, colour) == 199 * 99;
-}
+using MainLoop = Afresh;
 
 // The panel as the stored picture of that page shows it.
 bool showspage(int page) {
@@ -85,7 +63,6 @@ bool showspage(int page) {
             if (getpixel(x, y) != p.at(x, y)) return false;
     return true;
 }
-
 TEST_F(MainLoop, ForwardBoxRunsTheReadoutSwitchesAndRepaintsInOnePass) {
     FakeMouse mouse;
     // Held on the forward box; the moment the page has switched the cursor is on
@@ -99,89 +76,106 @@ TEST_F(MainLoop, ForwardBoxRunsTheReadoutSwitchesAndRepaintsInOnePass) {
     mouse.install();
     EXPECT_EQ(headless::run(plotter_main), 0);
     EXPECT_TRUE(showspage(2));
-    EXPECT_GT(count(0, 110, 78, 120, brown), 0) << "no readout under the panel";
+    EXPECT_GT(count(brown, {0, 110, 78, 120}), 0) << "no readout under the panel";
 }
 
-TEST_F(MainLoop, PageSwitchLeavesThePanelBlankUntilTheNextPress) {
-    struct Point {
-        int x, y;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Point> boxes; // held in turn, one page switch each
-        int page, colour;         // where the switches end
-    };
-    const Case cases[] = {
-        {"forward", {{195, 95}}, 2, green},
-        {"forward, then back", {{195, 95}, {5, 95}}, 1, cyan},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        FakeMouse mouse;
-        std::size_t switches = 0;
-        int last = 1;
-        long switched = 0;
-        bool blank = false, hidden = false;
-        mouse.step = [&](FakeMouse& m) {
-            if (menupage != last && menupage != 0) { // 0: not yet set up
-                last = menupage;
-                ++switches;
-                switched = m.queries;
-            }
-            if (switches < c.boxes.size())
-                return m.at(c.boxes[switches].x, c.boxes[switches].y, true);
-            const long since = m.queries - switched;
-            if (since < 500) return m.at(620, 20, false); // released: many passes, nothing held
-            if (since == 500) {
-                blank = plainpanel(c.colour);
-                hidden = !m.shown;
-            }
-            if (since < 1000) return m.at(620, 20, true); // pressed again outside everything
-            m.at(195, 5, true);                           // close
-        };
-        mouse.install();
-        EXPECT_EQ(headless::run(plotter_main), 0);
-        EXPECT_EQ(switches, c.boxes.size());
-        EXPECT_TRUE(blank);
-        EXPECT_TRUE(hidden);
-        EXPECT_TRUE(showspage(c.page));
-        EXPECT_TRUE(mouse.shown);
-    }
+struct Point {
+    int x, y;
+};
+
+struct SwitchCase {
+    const char* name;
+    std::vector<Point> boxes; // held in turn, one page switch each
+    int page, colour;         // where the switches end
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name << ": boxes";
+    for (Point p : c.boxes) *os << " (" << p.x << ", " << p.y << ")";
+    *os << ", ends on page " << c.page << " with the panel in colour " << c.colour;
 }
+
+const SwitchCase page_switches[] = {
+    {"forward", {{195, 95}}, 2, green},
+    {"forward, then back", {{195, 95}, {5, 95}}, 1, cyan},
+};
+
+using MainLoopPageSwitch = CaseOf<Afresh, SwitchCase>;
+
+TEST_P(MainLoopPageSwitch, LeavesThePanelBlankUntilTheNextPress) {
+    const SwitchCase& c = GetParam();
+    FakeMouse mouse;
+    std::size_t switches = 0;
+    int last = 1;
+    long switched = 0;
+    bool blank = false, hidden = false;
+    mouse.step = [&](FakeMouse& m) {
+        if (menupage != last && menupage != 0) { // 0: not yet set up
+            last = menupage;
+            ++switches;
+            switched = m.queries;
+        }
+        if (switches < c.boxes.size()) return m.at(c.boxes[switches].x, c.boxes[switches].y, true);
+        const long since = m.queries - switched;
+        if (since < 500) return m.at(620, 20, false); // released: many passes, nothing held
+        if (since == 500) {
+            blank = plain_panel(c.colour);
+            hidden = !m.shown;
+        }
+        if (since < 1000) return m.at(620, 20, true); // pressed again outside everything
+        m.at(195, 5, true);                           // close
+    };
+    mouse.install();
+    EXPECT_EQ(headless::run(plotter_main), 0);
+    EXPECT_EQ(switches, c.boxes.size());
+    EXPECT_TRUE(blank) << "the panel blank after the switch, with nothing held";
+    EXPECT_TRUE(hidden) << "the cursor hidden after the switch, with nothing held";
+    EXPECT_TRUE(showspage(c.page)) << "page " << c.page << " at the end";
+    EXPECT_TRUE(mouse.shown) << "the cursor shown at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(, MainLoopPageSwitch, ::testing::ValuesIn(page_switches), CaseName{});
+
+struct OrderCase {
+    const char* name;
+    int page;
+    int x, y;
+    long calls; // per pass
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.name << ": page " << c.page << ", held at (" << c.x << ", " << c.y << "), " << c.calls
+        << " calls a pass";
+}
+
+const OrderCase orders[] = {
+    // repaint 3, four rows 1 each, readout 1, page box 2, close box 1
+    {"page 1, outside everything", 1, 620, 20, 11},
+    {"page 1, on the back box", 1, 5, 95, 11},
+    {"page 2, outside everything", 2, 620, 20, 11},
+};
 
 // With a button held every pass repaints, so the hides mark the passes. A test
 // that asks "inside, then button" makes one call where the cursor is outside;
 // "button, then inside" makes two.
-TEST_F(MainLoop, EachTestAsksTheDriverInItsOwnOrder) {
-    struct Case {
-        const char* name;
-        int page;
-        int x, y;
-        long calls; // per pass
+using MainLoopDriverOrder = CaseOf<Afresh, OrderCase>;
+
+TEST_P(MainLoopDriverOrder, EachTestAsksTheDriverInItsOwnOrder) {
+    const OrderCase& c = GetParam();
+    FakeMouse mouse;
+    mouse.step = [&c](FakeMouse& m) {
+        if (c.page == 2 && menupage == 1) return m.at(195, 95, true);
+        if (m.hides.size() < 12) return m.at(c.x, c.y, true);
+        m.at(195, 5, true);
     };
-    const Case cases[] = {
-        // repaint 3, four rows 1 each, readout 1, page box 2, close box 1
-        {"page 1, outside everything", 1, 620, 20, 11},
-        {"page 1, on the back box", 1, 5, 95, 11},
-        {"page 2, outside everything", 2, 620, 20, 11},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        FakeMouse mouse;
-        mouse.step = [&c](FakeMouse& m) {
-            if (c.page == 2 && menupage == 1) return m.at(195, 95, true);
-            if (m.hides.size() < 12) return m.at(c.x, c.y, true);
-            m.at(195, 5, true);
-        };
-        mouse.install();
-        EXPECT_EQ(headless::run(plotter_main), 0);
-        ASSERT_GE(mouse.hides.size(), 12u);
-        for (std::size_t i = 5; i < 12; ++i)
-            EXPECT_EQ(mouse.hides[i] - mouse.hides[i - 1], c.calls) << "pass " << i;
-    }
+    mouse.install();
+    EXPECT_EQ(headless::run(plotter_main), 0);
+    ASSERT_GE(mouse.hides.size(), 12u);
+    for (std::size_t i = 5; i < 12; ++i)
+        EXPECT_EQ(mouse.hides[i] - mouse.hides[i - 1], c.calls) << "pass " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(, MainLoopDriverOrder, ::testing::ValuesIn(orders), CaseName{});
 
 TEST_F(MainLoop, CloseBoxRepaintsThePanelAndEndsWithZero) {
     headless::click(195, 5);
@@ -194,48 +188,54 @@ TEST_F(MainLoop, CloseBoxRepaintsThePanelAndEndsWithZero) {
 TEST_F(MainLoop, WithoutAMouseTheNoticeWaitsForEnter) {
     headless::set_mouse_vector(platform::MouseVector::Null);
     EXPECT_THROW(headless::run(plotter_main), headless::ScriptExhausted);
-    EXPECT_EQ(count(100, 100, 500, 400, brown), 2 * 401 + 2 * 299) << "the box's outline";
+    EXPECT_EQ(count(brown, {100, 100, 500, 400}), 2 * 401 + 2 * 299) << "the box's outline";
     EXPECT_EQ(getpixel(101, 101), green);
     EXPECT_EQ(getpixel(499, 399), green);
     // Six lines in 16-pixel cells from x = 130, and nothing magenta between them.
     const int tops[] = {160, 190, 220, 250, 270, 300};
     int inlines = 0;
     for (int top : tops) {
-        SCOPED_TRACE(top);
-        const int n = count(130, top, 499, top + 15, magenta);
-        EXPECT_GT(n, 0);
+        const int n = count(magenta, {130, top, 499, top + 15});
+        EXPECT_GT(n, 0) << "the line at row " << top;
         inlines += n;
     }
-    EXPECT_EQ(count(0, 0, 639, 479, magenta), inlines);
-    EXPECT_EQ(count(0, 0, 129, 479, magenta), 0);
-    EXPECT_EQ(getpixel(319, 420), 0) << "the field is drawn only with a mouse";
+    EXPECT_EQ(count(magenta, {0, 0, 639, 479}), inlines);
+    EXPECT_EQ(count(magenta, {0, 0, 129, 479}), 0);
+    EXPECT_EQ(getpixel(319, 420), black) << "the field is drawn only with a mouse";
     EXPECT_TRUE(mousehook::functions.empty());
+}
 
-    SetUp();
+TEST_F(MainLoop, WithoutAMouseALineAfterTheNoticeEndsWithZero) {
     headless::set_mouse_vector(platform::MouseVector::Null);
     headless::enter_line("что-нибудь");
     EXPECT_EQ(headless::run(plotter_main), 0);
     EXPECT_EQ(headless::stdout_text(), "");
 }
 
-TEST_F(MainLoop, WithoutADisplayTheMessageWaitsForALine) {
-    struct Case {
-        const char* name;
-        const char* input;
-    };
-    const Case cases[] = {
-        {"a line typed", "какой-то текст\n"},
-        {"standard input closed", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        headless::set_display(false);
-        headless::set_stdin(c.input);
-        EXPECT_EQ(headless::run(plotter_main), 0);
-        EXPECT_EQ(headless::stdout_text(), "ошибка инициализации\n");
-        EXPECT_TRUE(mousehook::functions.empty());
-    }
+struct NoDisplayCase {
+    const char* name;
+    const char* input;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) {
+    *os << c.name << ": standard input " << quoted(c.input);
 }
+
+const NoDisplayCase no_display[] = {
+    {"a line typed", "какой-то текст\n"},
+    {"standard input closed", ""},
+};
+
+using MainLoopWithoutADisplay = CaseOf<Afresh, NoDisplayCase>;
+
+TEST_P(MainLoopWithoutADisplay, TheMessageWaitsForALine) {
+    headless::set_display(false);
+    headless::set_stdin(GetParam().input);
+    EXPECT_EQ(headless::run(plotter_main), 0);
+    EXPECT_EQ(headless::stdout_text(), "ошибка инициализации\n");
+    EXPECT_TRUE(mousehook::functions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, MainLoopWithoutADisplay, ::testing::ValuesIn(no_display), CaseName{});
 
 } // namespace

@@ -6,8 +6,11 @@
 #include <string_view>
 
 #include "app/readoutstep.h"
-#include "platform/backends/headless.h"
+#include "cases.h"
+#include "fresh.h"
 #include "mouse/mouse.h"
+#include "pixels.h"
+#include "platform/backends/headless.h"
 #include "platform/graph.h"
 #include "readout/readout.h"
 
@@ -56,42 +59,33 @@ TEST(ReadoutTables, MirrorAboutTheirZero) {
             << "row " << p;
 }
 
-struct Rect {
-    int left, top, right, bottom;
-};
-
-bool any(int color, Rect r) {
-    for (int y = r.top; y <= r.bottom; ++y)
-        for (int x = r.left; x <= r.right; ++x)
-            if (getpixel(x, y) == color) return true;
-    return false;
-}
-
 // The brown pixels of an 8-row strip, '#' for brown, row after row.
 std::string strip(int x, int y, int width) {
     std::string s;
     for (int r = y; r < y + 8; ++r) {
-        for (int c = x; c < x + width; ++c) s += getpixel(c, r) == 6 ? '#' : '.';
+        for (int c = x; c < x + width; ++c) s += getpixel(c, r) == brown ? '#' : '.';
         s += '\n';
     }
     return s;
 }
 
-class ReadoutStep : public ::testing::Test {
+// What a panel repaint leaves for the step, from a fresh start: brown on solid blue.
+void repainted() {
+    start_afresh();
+    std::int16_t driver = 0, mode = 0;
+    initgraph(driver, mode, "");
+    setbkcolor(blue);
+    settextstyle(0, 0, 1);
+    setcolor(brown);
+    setfillstyle(solidfill, blue);
+    showmouse();
+    // Waits that find no input run out instead of ending the test.
+    headless::on_idle([] {});
+}
+
+class ReadoutStep : public Afresh {
   protected:
-    // What a panel repaint leaves for the step: brown on solid blue.
-    void SetUp() override {
-        headless::reset();
-        std::int16_t driver = 0, mode = 0;
-        initgraph(driver, mode, "");
-        setbkcolor(1);
-        settextstyle(0, 0, 1);
-        setcolor(6);
-        setfillstyle(1, 1);
-        showmouse();
-        // Waits that find no input run out instead of ending the test.
-        headless::on_idle([] {});
-    }
+    void SetUp() override { repainted(); }
 
     // The readout line as it should read, drawn on a clear part of the screen.
     static std::string expected(std::string_view x, std::string_view y) {
@@ -116,43 +110,56 @@ TEST_F(ReadoutStep, ShowsTheCursorsFieldUnitsWithoutStaleDigits) {
     readoutstep();
     std::string second = strip(0, 110, 96);
     EXPECT_EQ(second, expected("1", "-6"));
-    EXPECT_EQ(getpixel(78, 120), 1) << "blanked through column 78";
-    EXPECT_EQ(getpixel(79, 120), 0);
+    EXPECT_EQ(getpixel(78, 120), blue) << "blanked through column 78";
+    EXPECT_EQ(getpixel(79, 120), black);
 }
 
 struct FieldCase {
+    const char* name;
     int x, y;
     bool drawn;
 };
 
-TEST_F(ReadoutStep, RunsOnlyInsideTheField) {
-    const FieldCase cases[] = {
-        {50, 50, true}, {589, 429, true}, {49, 200, false}, {590, 200, false}, {300, 430, false},
-    };
-    for (const FieldCase& c : cases) {
-        SetUp();
-        headless::move(c.x, c.y);
-        headless::press();
-        readoutstep();
-        EXPECT_EQ(any(1, {0, 110, 78, 120}), c.drawn) << c.x << "," << c.y;
-    }
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.name << ": pressed at (" << c.x << ", " << c.y << "), "
+        << (c.drawn ? "drawn" : "not drawn");
 }
+
+const FieldCase field_edges[] = {
+    {"top-left corner of the field", 50, 50, true},
+    {"bottom-right corner of the field", 589, 429, true},
+    {"left of the field", 49, 200, false},
+    {"right of the field", 590, 200, false},
+    {"below the field", 300, 430, false},
+};
+
+using ReadoutStepAt = CaseOf<ReadoutStep, FieldCase>;
+
+TEST_P(ReadoutStepAt, RunsOnlyInsideTheField) {
+    const FieldCase& c = GetParam();
+    headless::move(c.x, c.y);
+    headless::press();
+    readoutstep();
+    EXPECT_EQ(count(blue, {0, 110, 78, 120}) > 0, c.drawn) << "the readout's bar";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReadoutStepAt, ::testing::ValuesIn(field_edges), CaseName{});
 
 // The step samples the button four times; a release moved earlier one query at a
 // time passes through each of them. Later samples see it first.
 TEST_F(ReadoutStep, ButtonReleasedDuringTheStepLeavesCaptionsWithoutNumbers) {
     std::string outcomes;
     for (int burn = 0; burn < 1000 && (outcomes.empty() || outcomes.back() != 'N'); ++burn) {
-        SetUp();
+        repainted();
         headless::move(329, 345);
         headless::press();
         headless::release();
         for (int k = 0; k < burn; ++k) mousebutton();
         readoutstep();
-        bool bar = any(1, {0, 110, 78, 120});
-        bool captions = any(6, {0, 110, 14, 117}) && any(6, {40, 110, 54, 117});
-        bool xnumber = any(6, {16, 110, 38, 117});
-        bool ynumber = any(6, {56, 110, 78, 117});
+        bool bar = count(blue, {0, 110, 78, 120}) > 0;
+        bool captions = count(brown, {0, 110, 14, 117}) > 0 && count(brown, {40, 110, 54, 117}) > 0;
+        bool xnumber = count(brown, {16, 110, 38, 117}) > 0;
+        bool ynumber = count(brown, {56, 110, 78, 117}) > 0;
         char outcome = '?';
         if (!bar && !captions && !xnumber && !ynumber) outcome = 'N'; // nothing at all
         if (bar && captions && !xnumber && !ynumber) outcome = 'C';   // "x=" "y=" alone

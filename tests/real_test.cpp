@@ -11,6 +11,8 @@
 #include <ios>
 #include <string>
 
+#include "cases.h"
+#include "fresh.h"
 #include "platform/backends/headless.h"
 #include "platform/console.h"
 #include "platform/private/real_round.h"
@@ -177,38 +179,46 @@ std::uintptr_t place_of(const std::string& out, int code) {
     return reinterpret_cast<std::uintptr_t>(info.dli_fbase) + (high << 16 | low);
 }
 
-TEST(RealErrors, MessageExitCodeAndPlace) {
-    struct Case {
-        const char* name;
-        void (*fn)();
-        int code;
-    };
-    const Case cases[] = {
-        {"division by zero", divide_by_zero, 200},
-        {"product too large", product_too_large, 205},
-        {"sum too large", sum_too_large, 205},
-        {"difference too large", difference_too_large, 205},
-        {"quotient too large", quotient_too_large, 205},
-        {"Sqr too large", square_too_large, 205},
-        {"conversion too large", conversion_too_large, 205},
-        {"halfway past the largest", halfway_past_the_largest, 205},
-        {"Sqrt of a negative number", root_of_negative, 207},
-        {"Round above 32 bits", round_too_large, 207},
-        {"Round below 32 bits", round_too_small, 207},
-        {"malformed number", malformed_number, 106},
-    };
-    for (const auto& c : cases) {
-        headless::reset();
-        headless::set_stdin("1.2.3\n");
-        EXPECT_EQ(headless::run(c.fn), c.code) << c.name;
-        const std::string& out = headless::stdout_text();
-        std::uintptr_t place = place_of(out, c.code);
-        auto start = reinterpret_cast<std::uintptr_t>(c.fn);
-        // The return address into the failing call site, inside the function above
-        // (a few hundred bytes long at most, even when instrumented).
-        EXPECT_GT(place, start) << c.name << ": " << out;
-        EXPECT_LT(place, start + 1024) << c.name << ": " << out;
-    }
+struct ErrorCase {
+    const char* name;
+    void (*fn)();
+    int code;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name << ": code " << c.code;
 }
+
+const ErrorCase errors[] = {
+    {"division by zero", divide_by_zero, 200},
+    {"product too large", product_too_large, 205},
+    {"sum too large", sum_too_large, 205},
+    {"difference too large", difference_too_large, 205},
+    {"quotient too large", quotient_too_large, 205},
+    {"Sqr too large", square_too_large, 205},
+    {"conversion too large", conversion_too_large, 205},
+    {"halfway past the largest", halfway_past_the_largest, 205},
+    {"Sqrt of a negative number", root_of_negative, 207},
+    {"Round above 32 bits", round_too_large, 207},
+    {"Round below 32 bits", round_too_small, 207},
+    {"malformed number", malformed_number, 106},
+};
+
+using RealErrors = CaseOf<Afresh, ErrorCase>;
+
+TEST_P(RealErrors, MessageExitCodeAndPlace) {
+    const ErrorCase& c = GetParam();
+    headless::set_stdin("1.2.3\n");
+    EXPECT_EQ(headless::run(c.fn), c.code);
+    const std::string& out = headless::stdout_text();
+    std::uintptr_t place = place_of(out, c.code);
+    auto start = reinterpret_cast<std::uintptr_t>(c.fn);
+    // The return address into the failing call site, inside the function above
+    // (a few hundred bytes long at most, even when instrumented).
+    EXPECT_GT(place, start) << out;
+    EXPECT_LT(place, start + 1024) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealErrors, ::testing::ValuesIn(errors), CaseName{});
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "fresh.h"
 #include "platform/backends/headless.h"
 #include "platform/graph.h"
 
@@ -17,7 +18,7 @@ struct Pixel {
 };
 
 TEST(Session, EveryItemOnBothPagesThenTheCloseBox) {
-    headless::reset();
+    start_afresh();
     // One step each time the program waits: a click, or a line of parameters
     // for the plotter that the click started.
     const std::vector<std::function<void()>> steps = {
@@ -47,13 +48,13 @@ TEST(Session, EveryItemOnBothPagesThenTheCloseBox) {
 
     // Each family's curve where no later one crosses it.
     const Pixel curves[] = {
-        {299, 279, 11}, // cubic
-        {303, 259, 14}, // sine
-        {319, 219, 15}, // cosine
-        {299, 199, 4},  // square
-        {119, 329, 2},  // linear
-        {569, 189, 13}, // root
-        {359, 219, 10}, // circle
+        {299, 279, lightcyan},    // cubic
+        {303, 259, yellow},       // sine
+        {319, 219, white},        // cosine
+        {299, 199, red},          // square
+        {119, 329, green},        // linear
+        {569, 189, lightmagenta}, // root
+        {359, 219, lightgreen},   // circle
     };
     for (const Pixel& p : curves) EXPECT_EQ(getpixel(p.x, p.y), p.color) << p.x << "," << p.y;
 }

@@ -7,18 +7,20 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/program.h"
+#include "cases.h"
 #include "fresh.h"
+#include "pixels.h"
 #include "platform/backends/headless.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/present.h"
 #include "platform/private/screen.h"
 
 namespace {
-
-constexpr std::uint32_t magenta_rgb = 0xAA00AA, white_rgb = 0xFFFFFF;
 
 // The display shows the framebuffer with the cursor over it, compared here
 // rather than trusted to the backend's own check.
@@ -31,15 +33,6 @@ void expect_display_shows_picture() {
     std::size_t differ = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) differ += shown[i] != expected[i];
     EXPECT_EQ(differ, 0u) << "pixels the display does not show yet";
-}
-
-// Presented pixels of colour rgb in the rectangle.
-int shown_count(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
-    const std::uint32_t* f = headless::last_frame();
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += f && f[y * 640 + x] == rgb;
-    return n;
 }
 
 // Runs the program over the script until it waits with nothing more to come.
@@ -110,196 +103,235 @@ void click_item(const Plotter& p, const Click& c) {
     c.script(p.x, p.y);
 }
 
-TEST(Waits, ThePromptShowsAfterAClickWithNothingAfterIt) {
-    for (const Plotter& p : readers) {
-        for (const Click& c : clicks) {
-            SCOPED_TRACE(std::string(p.name) + ", " + c.name);
-            start_afresh();
-            click_item(p, c);
-            run_until_it_waits();
-            expect_display_shows_picture();
-            EXPECT_GT(shown_count(1, 1, 190, 8, magenta_rgb), 0) << "caption";
-            EXPECT_GT(shown_count(1, 10, 100, 17, magenta_rgb), 0) << "prompt";
-        }
-    }
+void PrintTo(const Plotter& p, std::ostream* os) {
+    *os << p.name << " at (" << p.x << ", " << p.y << ") on page " << p.page;
 }
+
+void PrintTo(const Click& c, std::ostream* os) {
+    *os << c.name;
+}
+
+using PromptAfterAClick = CaseOf<Afresh, std::tuple<Plotter, Click>>;
+
+TEST_P(PromptAfterAClick, ShowsWithNothingAfterIt) {
+    const auto& [plotter, click] = GetParam();
+    click_item(plotter, click);
+    run_until_it_waits();
+    expect_display_shows_picture();
+    EXPECT_GT(count(Rgb::magenta, {1, 1, 190, 8}), 0) << "caption";
+    EXPECT_GT(count(Rgb::magenta, {1, 10, 100, 17}), 0) << "prompt";
+}
+
+INSTANTIATE_TEST_SUITE_P(, PromptAfterAClick,
+                         ::testing::Combine(::testing::ValuesIn(readers),
+                                            ::testing::ValuesIn(clicks)),
+                         CaseName{});
 
 // The echo of each key is shown before the program waits for the next: the
 // run stops after key n, each n in turn.
-TEST(Waits, EachEchoedKeyShowsBeforeTheNextWait) {
-    struct Typing {
-        const char* name;
-        double gap_ms;      // between keys
-        bool moves_between; // the mouse moved after some keys
-        bool fast;          // keys as fast as the window hands them over
-    };
-    const Typing typings[] = {
-        {"at a person's pace", 250, false, false},
-        {"at a person's pace, the mouse moved between keys", 250, true, false},
-        {"faster than a refresh", 5, false, false},
-        {"faster than a refresh, the mouse moved between keys", 5, true, false},
-        {"slower than a refresh but quick", 30, true, false},
-        {"in a burst", 0, false, true},
-    };
-    const std::string keys = "0.5 1";
-    for (const Typing& t : typings) {
-        for (std::size_t n = 1; n <= keys.size(); ++n) {
-            SCOPED_TRACE(std::string(t.name) + ", " + std::to_string(n) + " keys");
-            start_afresh();
-            headless::set_fast_typing(t.fast);
-            click_item(readers[0], clicks[0]);
-            // A burst comes once the prompt is up: keys before it are not kept.
-            if (t.fast) headless::after_ms(250);
-            for (std::size_t i = 0; i < n; ++i) {
-                headless::after_ms(t.gap_ms);
-                headless::type(keys.substr(i, 1));
-                if (t.moves_between && i % 2 == 0) {
-                    headless::after_ms(t.gap_ms / 3);
-                    headless::move(40 + static_cast<int>(i), 200);
-                }
-            }
-            run_until_it_waits();
-            expect_display_shows_picture();
-            // Text row 3 holds the echo, one 8 x 16 cell per character; a blank
-            // leaves its cell as it was.
-            for (std::size_t i = 0; i < n; ++i) {
-                if (keys[i] == ' ') continue;
-                const int x = 8 * static_cast<int>(i);
-                EXPECT_GT(shown_count(x, 32, x + 7, 47, white_rgb), 0) << "echo of key " << i;
-            }
+struct Typing {
+    const char* name;
+    double gap_ms;      // between keys
+    bool moves_between; // the mouse moved after some keys
+    bool fast;          // keys as fast as the window hands them over
+};
+
+void PrintTo(const Typing& t, std::ostream* os) {
+    *os << t.name << ": " << t.gap_ms << " ms apart" << (t.moves_between ? ", moves between" : "")
+        << (t.fast ? ", fast typing" : "");
+}
+
+const Typing typings[] = {
+    {"at a person's pace", 250, false, false},
+    {"at a person's pace, the mouse moved between keys", 250, true, false},
+    {"faster than a refresh", 5, false, false},
+    {"faster than a refresh, the mouse moved between keys", 5, true, false},
+    {"slower than a refresh but quick", 30, true, false},
+    {"in a burst", 0, false, true},
+};
+
+constexpr std::string_view typed = "0.5 1";
+
+using EchoedKeys = CaseOf<Afresh, std::tuple<Typing, std::size_t>>;
+
+TEST_P(EchoedKeys, EachShowsBeforeTheNextWait) {
+    const auto& [t, n] = GetParam();
+    headless::set_fast_typing(t.fast);
+    click_item(readers[0], clicks[0]);
+    // A burst comes once the prompt is up: keys before it are not kept.
+    if (t.fast) headless::after_ms(250);
+    for (std::size_t i = 0; i < n; ++i) {
+        headless::after_ms(t.gap_ms);
+        headless::type(typed.substr(i, 1));
+        if (t.moves_between && i % 2 == 0) {
+            headless::after_ms(t.gap_ms / 3);
+            headless::move(40 + static_cast<int>(i), 200);
         }
+    }
+    run_until_it_waits();
+    expect_display_shows_picture();
+    // Text row 3 holds the echo, one 8 x 16 cell per character; a blank
+    // leaves its cell as it was.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (typed[i] == ' ') continue;
+        const int x = 8 * static_cast<int>(i);
+        EXPECT_GT(count(Rgb::white, {x, 32, x + 7, 47}), 0) << "echo of key " << i;
     }
 }
 
-TEST(Waits, EveryWayOutLeavesThePictureOnTheDisplay) {
-    struct Case {
-        const char* name;
-        std::function<void()> script;
-        int code;
-    };
-    const Case cases[] = {
-        {"close box", [] { headless::click(195, 5); }, 0},
-        {"close box after a plot",
-         [] {
-             headless::click(15, 35);
-             headless::after_ms(300);
-             headless::enter_line("1 0");
-             headless::after_ms(300);
-             headless::click(195, 5);
-         },
-         0},
-        {"run-time error, answered with a key",
-         [] {
-             headless::click(15, 35);
-             headless::after_ms(300);
-             headless::enter_line("2,5");
-             headless::after_ms(1500);
-             headless::type("x");
-         },
-         106},
-        {"run-time error, answered with a click",
-         [] {
-             headless::click(15, 35);
-             headless::after_ms(300);
-             headless::enter_line("2,5");
-             headless::after_ms(1500);
-             headless::click(400, 300);
-         },
-         106},
-        {"run-time error, the window closed",
-         [] {
-             headless::click(15, 35);
-             headless::after_ms(300);
-             headless::enter_line("2,5");
-             headless::after_ms(1500);
-             headless::close_window();
-         },
-         106},
-        {"Ctrl+C at a prompt",
-         [] {
-             headless::click(15, 35);
-             headless::after_ms(300);
-             headless::type("12");
-             headless::ctrl_break();
-         },
-         255},
-        {"no-mouse notice",
-         [] {
-             headless::set_mouse_vector(platform::MouseVector::Null);
-             headless::after_ms(1000);
-             headless::enter_line("");
-         },
-         0},
-        {"window closed during a prompt",
-         [] {
-             headless::click(15, 35);
-             headless::after_ms(300);
-             headless::type("1");
-             headless::after_ms(3);
-             headless::close_window();
-         },
-         0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        start_afresh();
-        headless::after_ms(2000);
-        c.script();
-        int code = -1;
-        try {
-            code = headless::run(plotter_main);
-        } catch (const headless::UnshownPicture& e) {
-            ADD_FAILURE() << e.what();
-        } catch (const headless::ScriptExhausted&) {
-            ADD_FAILURE() << "the program did not end";
-        }
-        EXPECT_EQ(code, c.code);
-        expect_display_shows_picture();
-    }
+std::string typing_name(const ::testing::TestParamInfo<std::tuple<Typing, std::size_t>>& info) {
+    const auto& [t, n] = info.param;
+    return test_name(std::string(t.name) + ", " + std::to_string(n) + " keys");
 }
+
+INSTANTIATE_TEST_SUITE_P(, EchoedKeys,
+                         ::testing::Combine(::testing::ValuesIn(typings),
+                                            ::testing::Range<std::size_t>(1, typed.size() + 1)),
+                         typing_name);
+
+struct WayOut {
+    const char* name;
+    std::function<void()> script;
+    int code;
+};
+
+void PrintTo(const WayOut& c, std::ostream* os) {
+    *os << c.name << ", ends with " << c.code;
+}
+
+const WayOut ways_out[] = {
+    {"close box", [] { headless::click(195, 5); }, 0},
+    {"close box after a plot",
+     [] {
+         headless::click(15, 35);
+         headless::after_ms(300);
+         headless::enter_line("1 0");
+         headless::after_ms(300);
+         headless::click(195, 5);
+     },
+     0},
+    {"run-time error, answered with a key",
+     [] {
+         headless::click(15, 35);
+         headless::after_ms(300);
+         headless::enter_line("2,5");
+         headless::after_ms(1500);
+         headless::type("x");
+     },
+     106},
+    {"run-time error, answered with a click",
+     [] {
+         headless::click(15, 35);
+         headless::after_ms(300);
+         headless::enter_line("2,5");
+         headless::after_ms(1500);
+         headless::click(400, 300);
+     },
+     106},
+    {"run-time error, the window closed",
+     [] {
+         headless::click(15, 35);
+         headless::after_ms(300);
+         headless::enter_line("2,5");
+         headless::after_ms(1500);
+         headless::close_window();
+     },
+     106},
+    {"Ctrl+C at a prompt",
+     [] {
+         headless::click(15, 35);
+         headless::after_ms(300);
+         headless::type("12");
+         headless::ctrl_break();
+     },
+     255},
+    {"no-mouse notice",
+     [] {
+         headless::set_mouse_vector(platform::MouseVector::Null);
+         headless::after_ms(1000);
+         headless::enter_line("");
+     },
+     0},
+    {"window closed during a prompt",
+     [] {
+         headless::click(15, 35);
+         headless::after_ms(300);
+         headless::type("1");
+         headless::after_ms(3);
+         headless::close_window();
+     },
+     0},
+};
+
+using WayOutOfTheProgram = CaseOf<Afresh, WayOut>;
+
+TEST_P(WayOutOfTheProgram, LeavesThePictureOnTheDisplay) {
+    headless::after_ms(2000);
+    GetParam().script();
+    int code = -1;
+    try {
+        code = headless::run(plotter_main);
+    } catch (const headless::UnshownPicture& e) {
+        ADD_FAILURE() << e.what();
+    } catch (const headless::ScriptExhausted&) {
+        ADD_FAILURE() << "the program did not end";
+    }
+    EXPECT_EQ(code, GetParam().code);
+    expect_display_shows_picture();
+}
+
+INSTANTIATE_TEST_SUITE_P(, WayOutOfTheProgram, ::testing::ValuesIn(ways_out), CaseName{});
 
 // The backend's own check: a long wait with an older picture on the display is
 // refused, a short one is allowed, and a wait after presenting passes.
-TEST(Waits, TheBackendRefusesALongWaitWithAnUnshownPicture) {
-    struct Case {
-        const char* name;
-        std::function<void()> before;
-        int timeout_ms;
-        bool refused;
-    };
-    auto draw = [] {
-        auto& s = platform::screen();
-        s.pixels[1000] = static_cast<std::uint8_t>(s.pixels[1000] ^ 1);
-        ++s.generation;
-    };
-    const Case cases[] = {
-        {"nothing drawn", [] {}, -1, false},
-        {"drawn, endless wait", draw, -1, true},
-        {"drawn, wait of two refreshes", draw, 34, true},
-        {"drawn, wait of one refresh", draw, 17, false},
-        {"cursor shown, endless wait", [] { platform::cursor().visible = true; }, -1, true},
-        {"drawn and presented",
-         [&] {
-             draw();
-             platform::present_if_due(true);
-         },
-         -1, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        start_afresh();
-        headless::on_idle([] { headless::move(1, 1); });
-        auto& s = platform::screen();
-        s.open = true;
-        s.pixels.assign(640 * 480, 0);
-        platform::present_if_due(true);
-        c.before();
-        platform::Event e;
-        if (c.refused)
-            EXPECT_THROW(platform::backend::next_event(e, c.timeout_ms), headless::UnshownPicture);
-        else
-            EXPECT_NO_THROW(platform::backend::next_event(e, c.timeout_ms));
-    }
+struct LongWait {
+    const char* name;
+    std::function<void()> before;
+    int timeout_ms;
+    bool refused;
+};
+
+void PrintTo(const LongWait& c, std::ostream* os) {
+    *os << c.name << ": timeout " << c.timeout_ms << " ms, " << (c.refused ? "refused" : "allowed");
 }
+
+void draw() {
+    auto& s = platform::screen();
+    s.pixels[1000] = static_cast<std::uint8_t>(s.pixels[1000] ^ 1);
+    s.changed(1, 1);
+}
+
+const LongWait long_waits[] = {
+    {"nothing drawn", [] {}, -1, false},
+    {"drawn, endless wait", draw, -1, true},
+    {"drawn, wait of two refreshes", draw, 34, true},
+    {"drawn, wait of one refresh", draw, 17, false},
+    {"cursor shown, endless wait", [] { platform::cursor().visible = true; }, -1, true},
+    {"drawn and presented",
+     [] {
+         draw();
+         platform::present_if_due(true);
+     },
+     -1, false},
+};
+
+using BackendCheck = CaseOf<Afresh, LongWait>;
+
+TEST_P(BackendCheck, RefusesALongWaitWithAnUnshownPicture) {
+    const LongWait& c = GetParam();
+    headless::on_idle([] { headless::move(1, 1); });
+    auto& s = platform::screen();
+    s.open = true;
+    s.pixels.assign(640 * 480, 0);
+    platform::present_if_due(true);
+    c.before();
+    platform::Event e;
+    if (c.refused)
+        EXPECT_THROW(platform::backend::next_event(e, c.timeout_ms), headless::UnshownPicture);
+    else
+        EXPECT_NO_THROW(platform::backend::next_event(e, c.timeout_ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(, BackendCheck, ::testing::ValuesIn(long_waits), CaseName{});
 
 } // namespace
