@@ -14,7 +14,6 @@ fail() {
 # Places below are frame pixels: row 1's item box on either page, the forward
 # and close boxes, a bare spot of the panel, the "В" of the prompt, a pixel of
 # page 2's first caption that page 1 leaves green, and the line y = x at x = 5.
-at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
 brown=AA5500 blue=0000AA green=00AA00 magenta=AA00AA
 
 # 125 blanks, then k = 1 as character 126. Characters 127 to 200 are past the

@@ -7,7 +7,6 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
 brown=AA5500
 
-at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
 # A signature of the readout under the panel, frame pixels (0, 110)-(78, 120).
 readout() {
   import -window root "$work/readout.png"

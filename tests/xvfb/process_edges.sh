@@ -8,18 +8,7 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
 brown=AA5500 magenta=AA00AA white=FFFFFF
 
-at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
 started() { wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"; }
-ask_for_line() {
-  at 150 60
-  xdotool mousedown 1
-  wait_pixel "$(screen_x 10)" "$(screen_y 35)" "$brown"
-  xdotool mouseup 1
-  at 15 35
-  xdotool mousedown 1
-  wait_pixel "$(screen_x 1)" "$(screen_y 10)" "$magenta"
-  xdotool mouseup 1
-}
 # A decimal comma, the message on the screen, then a key: ends with 106.
 err_and_answer() {
   ask_for_line

@@ -6,18 +6,6 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
 brown=AA5500 green=00AA00 magenta=AA00AA white=FFFFFF
 
-at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
-# y=k*x+b from page 1, held until the prompt shows.
-ask_for_line() {
-  at 150 60
-  xdotool mousedown 1
-  wait_pixel "$(screen_x 10)" "$(screen_y 35)" "$brown"
-  xdotool mouseup 1
-  at 15 35
-  xdotool mousedown 1
-  wait_pixel "$(screen_x 1)" "$(screen_y 10)" "$magenta"
-  xdotool mouseup 1
-}
 
 start_x
 start_plotter

@@ -8,7 +8,6 @@ source "$(dirname "$0")/xvfb.bash"
 brown=AA5500 magenta=AA00AA green=00AA00 blue=0000AA white=FFFFFF
 name_pattern='^plotter-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$'
 
-at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
 # Waits for the $1-th picture saved in folder $2; sets picture to its path.
 wait_picture() {
   for _ in $(seq 50); do

@@ -6,22 +6,10 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
 brown=AA5500 green=00AA00 magenta=AA00AA white=FFFFFF
 
-at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
 # White pixels of the echo in text cell $1 (from 0) of the prompt's row 3.
 echo_in_cell() { count_colour $((40 + 24 * $1)) 126 24 48 "$white"; }
 focus() {
   if [ -n "$wm" ]; then xdotool windowactivate --sync "$1"; else xdotool windowfocus --sync "$1"; fi
-}
-# y=k*x+b from page 1, held until the prompt shows.
-ask_for_line() {
-  at 150 60
-  xdotool mousedown 1
-  wait_pixel "$(screen_x 10)" "$(screen_y 35)" "$brown"
-  xdotool mouseup 1
-  at 15 35
-  xdotool mousedown 1
-  wait_pixel "$(screen_x 1)" "$(screen_y 10)" "$magenta"
-  xdotool mouseup 1
 }
 
 start_x

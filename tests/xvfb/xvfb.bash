@@ -115,6 +115,22 @@ wait_exit() {
 screen_x() { echo $((40 + 3 * $1 + 1)); }
 screen_y() { echo $((30 + 3 * $1 + 1)); }
 
+# The pointer onto frame pixel ($1, $2).
+at() { xdotool mousemove "$(screen_x "$1")" "$(screen_y "$2")"; }
+
+# y=k*x+b from page 1, the button held until the menu and then the prompt
+# show: the plotter reads its numbers then.
+ask_for_line() {
+  at 150 60
+  xdotool mousedown 1
+  wait_pixel "$(screen_x 10)" "$(screen_y 35)" AA5500
+  xdotool mouseup 1
+  at 15 35
+  xdotool mousedown 1
+  wait_pixel "$(screen_x 1)" "$(screen_y 10)" AA00AA
+  xdotool mouseup 1
+}
+
 # The plotter's window, once it is mapped.
 plotter_window() {
   local id=""
