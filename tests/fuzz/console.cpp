@@ -204,6 +204,8 @@ __attribute__((no_sanitize("coverage"))) void paint_background() {
     for (std::size_t start = 0, q = 0; start < pixels.size(); start += 640, ++q)
         std::memcpy(&pixels[start], &stretch[q * 21 % 16],
                     std::min<std::size_t>(640, pixels.size() - start));
+    // Painted behind the drawing layer's back, so told as every writer tells it.
+    platform::screen().changed(0, platform::screen().height - 1);
 }
 
 struct Run {

@@ -163,8 +163,10 @@ bool shifted(coord v, coord d, coord& out) {
     return !__builtin_add_overflow(v, d, &out);
 }
 
+// Cleared behind the drawing layer's back, so told as every writer tells it.
 UNGUIDED void clear(std::vector<std::uint8_t>& p) {
     std::memset(p.data(), 0, p.size());
+    platform::screen().changed(0, platform::screen().height - 1);
 }
 
 // Row by row, over the columns that both pictures have on the screen.
