@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The web page against the window build, side by side:
-//   - the page's WebAssembly and JavaScript, plain and gzipped;
+//   - the size of each of the site's files and of them all, plain and as a
+//     server sends them compressed, with gzip -9 and with brotli at its best;
 //   - time from navigation to the first frame on the canvas;
 //   - CPU share of an idle plotter over 10 s, the pointer resting in the field;
 //   - passes of the main loop per second while the button is held and the
@@ -11,7 +12,8 @@
 //   node bench/web.js [seconds of moving, default 5]
 //
 // Needs the page built with its counted variant (tools/web-build.sh, then
-// cmake --build --preset web --target plotter_counted) and the window's
+// cmake --build --preset web --target plotter_counted, which goes to
+// build-web/counted/ and is served in the page's place) and the window's
 // counted build (cmake --build build --target plotter_counted). The page runs
 // in Debian's headless chromium; the window under a private Xvfb of 640 x 480,
 // driven by xdotool. The page's CPU is its renderer's as the browser reports it
@@ -38,8 +40,9 @@ function need(file, how) {
     process.exit(1);
   }
 }
+const counted_dir = path.join(h.page_dir, '..', 'counted');
 need(path.join(h.page_dir, 'plotter.wasm'), 'run tools/web-build.sh');
-need(path.join(h.page_dir, 'plotter_counted.wasm'),
+need(path.join(counted_dir, 'plotter_counted.wasm'),
   'run cmake --build --preset web --target plotter_counted');
 need(path.join(native_dir, 'plotter_counted'), 'run cmake --build build --target plotter_counted');
 
@@ -47,19 +50,31 @@ const kb = (n) => (n / 1024).toFixed(1) + ' KiB';
 const pct = (x) => x.toFixed(2) + ' %';
 const median = (a) => [...a].sort((x, y) => x - y)[a.length >> 1];
 
+// Each file of the site, and all of them: what a first visit fetches.
 function sizes() {
-  const rows = [];
-  for (const name of ['plotter.wasm', 'plotter.js']) {
+  const rows = [], total = [0, 0, 0];
+  const names = fs.readdirSync(h.page_dir, { recursive: true })
+    .filter((n) => fs.statSync(path.join(h.page_dir, n)).isFile()).sort();
+  for (const name of names) {
     const bytes = fs.readFileSync(path.join(h.page_dir, name));
-    rows.push([name, kb(bytes.length), kb(zlib.gzipSync(bytes, { level: 9 }).length)]);
+    const n = [bytes.length, zlib.gzipSync(bytes, { level: 9 }).length,
+      zlib.brotliCompressSync(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11,
+        [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } }).length];
+    n.forEach((v, i) => { total[i] += v; });
+    rows.push([name, ...n.map(kb)]);
   }
+  rows.push(['all of them', ...total.map(kb)]);
   return rows;
 }
 
-// The page's counted variant: the same page loading plotter_counted.js.
-const counted_page = (name, bytes) =>
-  name === 'index.html' ? Buffer.from(String(bytes).replace('plotter.js', 'plotter_counted.js'))
-    : bytes;
+// The page's counted variant: the same page loading plotter_counted.js, which
+// comes from its own folder.
+const counted_page = (name, bytes) => {
+  if (name === 'index.html')
+    return Buffer.from(String(bytes).replaceAll('"plotter.js"', '"plotter_counted.js"'));
+  if (name.startsWith('plotter_counted.')) return fs.readFileSync(path.join(counted_dir, name));
+  return bytes;
+};
 
 async function cpu_times(cdp) {
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
@@ -176,8 +191,10 @@ async function window_figures() {
 }
 
 (async () => {
-  console.log('sizes            plain        gzip -9');
-  for (const [name, plain, gz] of sizes()) console.log(`${name.padEnd(16)} ${plain.padEnd(12)} ${gz}`);
+  console.log('%s %s %s %s', 'sizes'.padEnd(22), 'plain'.padStart(10), 'gzip -9'.padStart(10),
+    'brotli'.padStart(10));
+  for (const [name, plain, gz, br] of sizes())
+    console.log('%s %s %s %s', name.padEnd(22), plain.padStart(10), gz.padStart(10), br.padStart(10));
 
   const web = await page_figures();
   const win = await window_figures();

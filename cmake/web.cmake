@@ -1,7 +1,9 @@
 # The web page: the program with the browser backend, compiled to WebAssembly
 # by Emscripten without any of its ports (they download at build time). The
-# build folder then holds the page: index.html, page.js and page.css from web/,
-# and plotter.js with plotter.wasm beside them.
+# page's files, and nothing else, go into site/ in the build folder: index.html,
+# page.js, page.css, the service worker and the manifest from web/, plotter.js
+# with plotter.wasm, and the icons, drawn by the icon tool built for this
+# machine (tools/web-build.sh builds it, with the glyph generator, in host/).
 target_compile_options(plotter_core PUBLIC -fexceptions)
 
 set(PLOTTER_WEB_LINK_OPTIONS
@@ -17,17 +19,40 @@ set(PLOTTER_WEB_LINK_OPTIONS
 
 add_executable(plotter app/main.cpp platform/backends/web.cpp)
 target_link_libraries(plotter PRIVATE plotter_core)
-set_target_properties(plotter PROPERTIES SUFFIX .js)
+set_target_properties(plotter PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 target_link_options(plotter PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
 
 # The page's build with the loop's passes and waits counted (bench/web.js).
 add_executable(plotter_counted EXCLUDE_FROM_ALL
   app/main.cpp platform/backends/web.cpp bench/counted/counter.cpp)
 target_link_libraries(plotter_counted PRIVATE plotter_core)
-set_target_properties(plotter_counted PROPERTIES SUFFIX .js)
-target_link_options(plotter_counted PRIVATE ${PLOTTER_WEB_LINK_OPTIONS}
-  "LINKER:--wrap=_Z11readoutstepv" "LINKER:--wrap=_ZN8platform7backend10next_eventERNS_5EventEi")
+# Kept out of the site: bench/web.js serves it in the page's place.
+set_target_properties(plotter_counted PROPERTIES SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/counted)
+target_link_options(plotter_counted PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
+plotter_wrap(plotter_counted readoutstep next_event)
 
-foreach(file index.html page.js page.css)
-  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+set(PLOTTER_SITE ${CMAKE_BINARY_DIR}/site)
+foreach(file index.html page.js page.css sw.js manifest.webmanifest)
+  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${PLOTTER_SITE}/${file} COPYONLY)
 endforeach()
+
+# The favicon's sizes and the installed app's.
+set(PLOTTER_HOST_ICON ${CMAKE_BINARY_DIR}/host/plotter_icon CACHE FILEPATH
+  "The icon tool (tools/icon.cpp) built for this machine")
+if(NOT EXISTS "${PLOTTER_HOST_ICON}")
+  message(FATAL_ERROR "PLOTTER_HOST_ICON must name the icon tool built for this machine "
+    "(tools/web-build.sh builds it)")
+endif()
+set(PLOTTER_WEB_ICON_SIZES 32 64 192 512)
+set(web_icons)
+foreach(size ${PLOTTER_WEB_ICON_SIZES})
+  set(icon ${PLOTTER_SITE}/icons/${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PLOTTER_SITE}/icons
+    COMMAND ${PLOTTER_HOST_ICON} ${icon} ${size}
+    DEPENDS ${PLOTTER_HOST_ICON}
+    COMMENT "Drawing the page's ${size} x ${size} icon")
+  list(APPEND web_icons ${icon})
+endforeach()
+add_custom_target(web_icons ALL DEPENDS ${web_icons})

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Builds the web page into build-web/: Debian's emscripten for the program, and
-# the glyph generator built for this machine first, since the build runs it.
-#   bash tools/web-build.sh    then serve build-web/ (see the README)
+# Builds the web page into build-web/site/: Debian's emscripten for the program,
+# and first, for this machine, the tools the build runs: the glyph generator
+# and the icon drawer (in build-web/host/).
+#   bash tools/web-build.sh    then serve build-web/site/ (see the README)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh web
-mkdir -p build-web/host
-if [ ! -x build-web/host/fontgen ] || [ tools/fontgen.cpp -nt build-web/host/fontgen ] ||
-   [ platform/cp866.h -nt build-web/host/fontgen ]; then
-  c++ -std=c++20 -O2 -Iplatform tools/fontgen.cpp -lz -o build-web/host/fontgen
-fi
+cmake -S . -B build-web/host -DCMAKE_BUILD_TYPE=Release -DPLOTTER_TESTS=OFF -DPLOTTER_BENCH=OFF \
+  >/dev/null
+cmake --build build-web/host --target fontgen plotter_icon --parallel "$(nproc)"
 cmake --preset web >/dev/null
 cmake --build --preset web

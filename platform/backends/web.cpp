@@ -1,6 +1,6 @@
 // The browser backend: the program compiled to WebAssembly runs on the page's
-// main thread, drawing into <canvas id="canvas"> and taking input through the
-// HTML5 event callbacks.
+// main thread, drawing into <canvas id="canvas"> and taking input from the
+// page's events.
 //
 // The program blocks (its loop spins, its keyboard reads wait), and a page must
 // hand control back for the browser to deliver input and show frames, so the
@@ -11,19 +11,32 @@
 // mouse driver's rests keep finding nothing new (no input, nothing drawn), they
 // grow to 100 ms, the picture shown first: any input still ends them at once.
 //
+// Pointers come as pointer events, whose positions are fractional: each is
+// mapped to its frame pixel once, so that a canvas shown smaller or larger than
+// the frame by any factor still gets the pixel under the pointer. A touch acts
+// as the left button held at the touched point; the first touch only. Keys are
+// taken from the whole document, so that none typed is lost wherever the focus
+// is. A device keyboard comes up only for a text field, so on a touch screen,
+// while the console reads a line (text_input), <input id="keys"> is focused and
+// forwards what is typed, a composing keyboard's text once it is committed.
+//
+// The words the console shows, a read's caption and prompt, what is typed and
+// the console's own lines, go to a polite live region for screen readers too.
+// Ctrl+F5 saves the picture as a PNG download; the page asks the backend
+// whether the picture is still the one the program started with before it
+// lets a reload drop it.
+//
 // Limits: the pointer cannot be moved by a page, so setting the mouse position
-// moves the drawn cursor only, until the pointer moves again. A touch acts as
-// the left button held at the touched point; the first touch only. A device
-// keyboard comes up only for a text field, so on a touch screen, while the
-// console reads a line (text_input), <input id="keys"> is focused and forwards
-// what is typed. Standard output goes to <textarea
-// id="console">, standard input is read as lines typed on the page. At the
-// end the callbacks go and the program stays suspended, the last picture on
-// the canvas; the page is told the exit code (Module.plotterEnded).
+// moves the drawn cursor only, until the pointer moves again. Standard output
+// goes to <textarea id="console">, standard input is read as lines typed on the
+// page. At the end the callbacks go and the program stays suspended, the last
+// picture on the canvas without the drawn cursor; the page is told the exit
+// code (Module.plotterEnded).
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +44,13 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "core.h"
-#include "cp866.h"
+#include "platform/cp866.h"
+#include "platform/private/backend.h"
+#include "platform/private/input.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/present.h"
+#include "platform/private/screen.h"
+#include "platform/private/text_watch.h"
 
 // --- The page (JavaScript, which the formatter would break) ---
 // clang-format off
@@ -50,11 +67,6 @@ EM_JS(int, js_open_canvas, (int width, int height), {
     return 1;
 });
 
-// Whether the page has an element of that id.
-EM_JS(int, js_has_element, (const char* id), {
-    return document.getElementById(UTF8ToString(id)) ? 1 : 0;
-});
-
 // Shows width x height RGBA pixels at rgba in the wasm heap.
 EM_JS(void, js_present, (const void* rgba, int width, int height), {
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
@@ -62,14 +74,77 @@ EM_JS(void, js_present, (const void* rgba, int width, int height), {
     if (Module.plotterFirstFrameMs === undefined) Module.plotterFirstFrameMs = performance.now();
 });
 
-// The canvas's box on the page, in CSS pixels: left, top, width, height.
-EM_JS(void, js_canvas_box, (double* box), {
+// Pointer events to the program's mouse: each position mapped once, from the
+// event's fractional one, to the frame pixel under it (beyond the canvas, the
+// nearest edge). A mouse's buttons go down on the canvas only, and once one is
+// held, moves and releases count anywhere; its moves over the canvas count
+// too. A touch or a pen acts as the left button; touches past the first are
+// left alone. Handled touches do nothing else: no scrolling, no zoom, no
+// clicks made up, and a field being typed into keeps the focus.
+EM_JS(void, js_listen_to_pointer, (), {
     var canvas = document.getElementById("canvas");
-    var r = canvas ? canvas.getBoundingClientRect() : {left : 0, top : 0, width : 0, height : 0};
-    HEAPF64[(box >> 3) + 0] = r.left;
-    HEAPF64[(box >> 3) + 1] = r.top;
-    HEAPF64[(box >> 3) + 2] = r.width;
-    HEAPF64[(box >> 3) + 3] = r.height;
+    if (!canvas) return;
+    var send = function(kind, e, button) {
+        var r = canvas.getBoundingClientRect();
+        var w = canvas.width, h = canvas.height;
+        var x = Math.floor((e.clientX - r.left) * w / (r.width || w));
+        var y = Math.floor((e.clientY - r.top) * h / (r.height || h));
+        x = Math.min(Math.max(x, 0), w - 1);
+        y = Math.min(Math.max(y, 0), h - 1);
+        _web_pointer(kind, x, y, button, e.pointerType === "mouse" ? 0 : 1);
+    };
+    var over = function(e) {
+        var r = canvas.getBoundingClientRect();
+        return e.clientX >= r.left && e.clientY >= r.top && e.clientX < r.right && e.clientY < r.bottom;
+    };
+    // Bits of PointerEvent.buttons: 1 left, 2 right, 4 middle, numbered as the program's 0, 1, 2.
+    var held = 0;
+    var buttons_to = function(e, now) {
+        for (var b = 0; b < 3; ++b) {
+            var bit = 1 << b;
+            if ((held & bit) && !(now & bit)) send(2, e, b);
+            if (!(held & bit) && (now & bit)) send(1, e, b);
+        }
+        held = now;
+    };
+    var touch = null;
+    canvas.addEventListener("pointerdown", function(e) {
+        if (e.pointerType === "mouse") {
+            send(0, e, 0);
+            buttons_to(e, held | (e.buttons & 7));
+        } else if (touch === null) {
+            touch = e.pointerId;
+            send(0, e, 0);
+            send(1, e, 0);
+        }
+        try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
+    });
+    document.addEventListener("pointermove", function(e) {
+        if (e.pointerType === "mouse") {
+            if (held) {
+                send(0, e, 0);
+                buttons_to(e, e.buttons & 7);
+            } else if (over(e)) {
+                send(0, e, 0);
+            }
+        } else if (e.pointerId === touch) {
+            send(0, e, 0);
+        }
+    });
+    var up = function(e) {
+        if (e.pointerType === "mouse") {
+            if (held) buttons_to(e, e.buttons & 7 & held);
+        } else if (e.pointerId === touch) {
+            send(0, e, 0);
+            send(2, e, 0);
+            touch = null;
+        }
+    };
+    document.addEventListener("pointerup", up);
+    document.addEventListener("pointercancel", up);
+    var quiet = function(e) { e.preventDefault(); };
+    for (var type of ["touchstart", "touchmove", "touchend", "touchcancel"])
+        canvas.addEventListener(type, quiet, {passive : false});
 });
 
 // Suspends the program: for timeout_ms (0: a turn of the browser's event loop,
@@ -105,24 +180,48 @@ EM_JS(void, js_wake, (), {
     if (Module.plotterWake) Module.plotterWake();
 });
 
+// The console shows once something is written to it.
 EM_JS(void, js_terminal_write, (const char* utf8, int length), {
     var text = UTF8ToString(utf8, length);
     var area = document.getElementById("console");
     if (area) {
+        area.hidden = false;
         area.value += text;
         area.scrollTop = area.scrollHeight;
     }
 });
 
 // The text field forwards what a device keyboard types, which comes as input
-// events rather than keys; keys it does report come through the callbacks.
+// events rather than keys (keys it does report come through key_down). A
+// keyboard that composes words shows them in the field as they grow, and only
+// the committed text goes on, once; text typed straight in goes on as it comes.
 EM_JS(void, js_listen_to_field, (), {
     var field = document.getElementById("keys");
     if (!field) return;
-    field.addEventListener("input", function() {
+    var composing = false;
+    var send = function(text) {
+        for (var c of text) _web_typed(c.codePointAt(0));
+    };
+    field.addEventListener("compositionstart", function() { composing = true; });
+    field.addEventListener("compositionend", function() {
+        composing = false;
         var text = field.value;
         field.value = "";
-        for (var c of text) _web_typed(c.codePointAt(0));
+        send(text);
+    });
+    field.addEventListener("beforeinput", function(e) {
+        if (composing || e.isComposing) return;
+        if ((e.inputType === "insertText" || e.inputType === "insertReplacementText") && e.data) {
+            e.preventDefault();
+            send(e.data);
+        }
+    });
+    // Whatever else reached the field outside a composition (a paste, say).
+    field.addEventListener("input", function(e) {
+        if (composing || e.isComposing || !field.value) return;
+        var text = field.value;
+        field.value = "";
+        send(text);
     });
 });
 
@@ -154,7 +253,74 @@ EM_JS(void, js_read_lines, (), {
 
 EM_JS(void, js_echo, (const char* utf8, int length), {
     var area = document.getElementById("console");
-    if (area) area.value += UTF8ToString(utf8, length);
+    if (!area) return;
+    area.hidden = false;
+    area.value += UTF8ToString(utf8, length);
+});
+
+// The live region (<div id="spoken" aria-live="polite">) mirrors the words of
+// the console: the caption and the prompt a read begins under, what is typed
+// (its last line, changed as typed), the console's own lines. A few lines are
+// kept; a screen reader tells each new one, and each change of the typed line.
+EM_JS(void, js_say, (int how, const char* utf8, int length), {
+    var region = document.getElementById("spoken");
+    if (!region) return;
+    var text = UTF8ToString(utf8, length);
+    var line = function(t, typed) {
+        var p = document.createElement("p");
+        p.textContent = t;
+        if (typed) p.className = "typed";
+        region.appendChild(p);
+        while (region.childNodes.length > 12) region.removeChild(region.firstChild);
+    };
+    if (how == 0) {
+        // A read begins under these lines (none: under the lines already there).
+        if (text) {
+            region.textContent = "";
+            for (var t of text.split("\n")) line(t, false);
+        }
+        line("", true);
+    } else if (how == 1) {
+        var last = region.lastChild;
+        if (last && last.className == "typed") last.textContent = text;
+        else line(text, true);
+    } else {
+        line(text, false);
+    }
+});
+
+// Offers w x h colour numbers as a PNG download through the palette's
+// 0xRRGGBB colours, named as the window names its pictures:
+// plotter-YYYYMMDD-HHMMSS.png in local time (the browser tells names apart).
+EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* palette, int w, int h), {
+    var picture = document.createElement("canvas");
+    picture.width = w;
+    picture.height = h;
+    var context = picture.getContext("2d");
+    var image = context.createImageData(w, h);
+    var colours = HEAPU32.subarray(palette >> 2, (palette >> 2) + 16);
+    for (var i = 0; i < w * h; ++i) {
+        var c = colours[HEAPU8[pixels + i] & 15];
+        image.data[4 * i] = c >>> 16 & 255;
+        image.data[4 * i + 1] = c >>> 8 & 255;
+        image.data[4 * i + 2] = c & 255;
+        image.data[4 * i + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+    var t = new Date();
+    var two = function(n) { return String(n).padStart(2, "0"); };
+    var name = "plotter-" + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + "-" +
+               two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + ".png";
+    picture.toBlob(function(blob) {
+        if (!blob) return;
+        var link = document.createElement("a");
+        link.href = URL.createObjectURL(blob);
+        link.download = name;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+    }, "image/png");
 });
 
 EM_JS(void, js_ended, (int code), {
@@ -168,8 +334,6 @@ EM_JS(void, js_ended, (int code), {
 namespace platform::backend {
 namespace {
 
-constexpr const char* canvas_target = "#canvas";
-constexpr const char* field_target = "#keys";
 // Longest run of the program without giving the browser a turn.
 constexpr std::uint64_t busy_slice_us = 12000;
 // Once this many rests in a row found nothing new, no input and nothing drawn,
@@ -185,10 +349,23 @@ std::vector<std::uint32_t> rgba;
 std::uint64_t refresh_interval_us = 1000000 / 60;
 std::uint64_t last_turn_us = 0;
 bool touch_used = false;
-long touch_id = -1;
-bool mouse_held = false; // a button went down on the canvas and is not up yet
 bool keys_wanted = false;
 int quiet_rests = 0;
+// The strings drawn since the person last did something (a press, a release,
+// a key): those a read begins under, still to be seen, are its caption and
+// its prompt.
+struct Drawn {
+    std::string cp866;
+    int x, y, width, height, colour;
+};
+std::vector<Drawn> drawn_lately;
+constexpr std::size_t drawn_kept = 8;
+std::string typed; // the line being read, as the console echoes it
+
+// The picture as the program first waited with it: a page asks before it is
+// left with another one on the screen.
+std::vector<std::uint8_t> first_picture;
+bool first_kept = false;
 std::uint64_t rest_generation = 0;
 Cursor rest_cursor;
 
@@ -212,11 +389,15 @@ void push(const Event& e) {
     js_wake();
 }
 
+void handed_out(const Event& e);
+void text_watched(const ShownText& t);
+
 bool pop(Event& e) {
     if (pending_count == 0) return false;
     e = pending[pending_head];
     pending_head = (pending_head + 1) % pending.size();
     --pending_count;
+    handed_out(e);
     return true;
 }
 
@@ -243,6 +424,16 @@ char32_t single_character(const char* utf8) {
     return i == name.size() ? c : 0;
 }
 
+// The picture as the program drew it, without the pointer.
+void save_picture() {
+    const Screen& s = screen();
+    if (s.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
+        return;
+    std::uint32_t palette[16];
+    screen_palette(s, palette);
+    js_save_picture(s.pixels.data(), palette, s.width, s.height);
+}
+
 // True when the key is the program's, so that the browser does nothing with it
 // (Backspace going back a page, Space scrolling, Esc, Enter).
 EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
@@ -255,6 +446,11 @@ EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
         Event e;
         e.kind = EventKind::Break;
         push(e);
+        return EM_TRUE;
+    }
+    // Ctrl+F5 saves the picture, as in the window; F5 alone reloads the page.
+    if (ctrl && !alt && key == "F5") {
+        if (!k->repeat) save_picture();
         return EM_TRUE;
     }
     if (key == "Enter") {
@@ -284,129 +480,32 @@ EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
     return EM_FALSE;
 }
 
-// A point on the page to the frame pixel under it; beyond the canvas, the
-// nearest edge.
-void to_frame(long client_x, long client_y, int& x, int& y) {
-    double box[4];
-    js_canvas_box(box);
-    const double w = box[2] > 0 ? box[2] : frame_w, h = box[3] > 0 ? box[3] : frame_h;
-    const double fx = (static_cast<double>(client_x) - box[0]) * frame_w / w;
-    const double fy = (static_cast<double>(client_y) - box[1]) * frame_h / h;
-    x = fx < 0 ? 0 : fx >= frame_w ? frame_w - 1 : static_cast<int>(fx);
-    y = fy < 0 ? 0 : fy >= frame_h ? frame_h - 1 : static_cast<int>(fy);
-}
-
-bool over_canvas(long client_x, long client_y) {
-    double box[4];
-    js_canvas_box(box);
-    const double cx = static_cast<double>(client_x), cy = static_cast<double>(client_y);
-    return cx >= box[0] && cy >= box[1] && cx < box[0] + box[2] && cy < box[1] + box[3];
-}
-
-void push_mouse(EventKind kind, long client_x, long client_y, int button) {
+// A pointer's event, its position already a frame pixel: kind 0 a move, 1 a
+// button going down, 2 one coming up.
+void pointer(int kind, int x, int y, int button, bool touch) {
+    if (touch) touch_used = true;
     Event e;
-    e.kind = kind;
-    e.button = button;
-    to_frame(client_x, client_y, e.x, e.y);
+    e.kind = kind == 1   ? EventKind::ButtonDown
+             : kind == 2 ? EventKind::ButtonUp
+                         : EventKind::MouseMove;
+    e.x = x;
+    e.y = y;
+    e.button = kind == 0 ? 0 : button;
     push(e);
 }
 
-// The browser numbers buttons left, middle, right.
-int button_number(unsigned short b) {
-    switch (b) {
-    case 0:
-        return 0;
-    case 2:
-        return 1;
-    case 1:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
-EM_BOOL mouse_down(int, const EmscriptenMouseEvent* m, void*) {
-    const int b = button_number(m->button);
-    if (b < 0) return EM_FALSE;
-    mouse_held = true;
-    push_mouse(EventKind::MouseMove, m->clientX, m->clientY, 0);
-    push_mouse(EventKind::ButtonDown, m->clientX, m->clientY, b);
-    return EM_FALSE; // the canvas takes the focus, as a click gives it
-}
-
-// Ups and moves are taken from the whole document, so that a button released
-// beyond the canvas still comes up; moves there count only while one is held.
-EM_BOOL mouse_up(int, const EmscriptenMouseEvent* m, void*) {
-    const int b = button_number(m->button);
-    if (b < 0 || !mouse_held) return EM_FALSE;
-    push_mouse(EventKind::ButtonUp, m->clientX, m->clientY, b);
-    if ((m->buttons & 7) == 0) mouse_held = false;
-    return EM_FALSE;
-}
-
-EM_BOOL mouse_move(int, const EmscriptenMouseEvent* m, void*) {
-    if (mouse_held || over_canvas(m->clientX, m->clientY))
-        push_mouse(EventKind::MouseMove, m->clientX, m->clientY, 0);
-    return EM_FALSE;
-}
-
-const EmscriptenTouchPoint* find_touch(const EmscriptenTouchEvent* t, long id, bool changed) {
-    for (int i = 0; i < t->numTouches; ++i)
-        if (t->touches[i].identifier == id && (!changed || t->touches[i].isChanged))
-            return &t->touches[i];
-    return nullptr;
-}
-
-// Handled touches do nothing else: no scrolling, no zoom, no mouse events made up.
-EM_BOOL touch_start(int, const EmscriptenTouchEvent* t, void*) {
-    touch_used = true;
-    if (touch_id >= 0) return EM_TRUE;
-    for (int i = 0; i < t->numTouches; ++i) {
-        const EmscriptenTouchPoint& p = t->touches[i];
-        if (!p.isChanged) continue;
-        touch_id = p.identifier;
-        push_mouse(EventKind::MouseMove, p.clientX, p.clientY, 0);
-        push_mouse(EventKind::ButtonDown, p.clientX, p.clientY, 0);
-        break;
-    }
-    return EM_TRUE;
-}
-
-EM_BOOL touch_move(int, const EmscriptenTouchEvent* t, void*) {
-    if (const EmscriptenTouchPoint* p = find_touch(t, touch_id, true))
-        push_mouse(EventKind::MouseMove, p->clientX, p->clientY, 0);
-    return EM_TRUE;
-}
-
-EM_BOOL touch_end(int, const EmscriptenTouchEvent* t, void*) {
-    if (const EmscriptenTouchPoint* p = find_touch(t, touch_id, true)) {
-        push_mouse(EventKind::MouseMove, p->clientX, p->clientY, 0);
-        push_mouse(EventKind::ButtonUp, p->clientX, p->clientY, 0);
-        touch_id = -1;
-    }
-    return EM_TRUE;
-}
-
 void listen(bool on) {
-    const auto doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-    if (js_has_element("keys"))
-        emscripten_set_keydown_callback(field_target, nullptr, EM_TRUE, on ? key_down : nullptr);
-    if (!js_has_element("canvas")) return;
-    emscripten_set_keydown_callback(canvas_target, nullptr, EM_TRUE, on ? key_down : nullptr);
-    emscripten_set_mousedown_callback(canvas_target, nullptr, EM_TRUE, on ? mouse_down : nullptr);
-    emscripten_set_mouseup_callback(doc, nullptr, EM_TRUE, on ? mouse_up : nullptr);
-    emscripten_set_mousemove_callback(doc, nullptr, EM_TRUE, on ? mouse_move : nullptr);
-    emscripten_set_touchstart_callback(canvas_target, nullptr, EM_TRUE, on ? touch_start : nullptr);
-    emscripten_set_touchmove_callback(canvas_target, nullptr, EM_TRUE, on ? touch_move : nullptr);
-    emscripten_set_touchend_callback(canvas_target, nullptr, EM_TRUE, on ? touch_end : nullptr);
-    emscripten_set_touchcancel_callback(canvas_target, nullptr, EM_TRUE, on ? touch_end : nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,
+                                    on ? key_down : nullptr);
 }
 
 void set_up_page() {
     if (set_up) return;
     set_up = true;
     listen(true);
+    js_listen_to_pointer();
     js_listen_to_field();
+    watch_text(text_watched);
     last_turn_us = now_us();
 }
 
@@ -430,28 +529,79 @@ int rest_length(int timeout_ms) {
     return long_rest_ms;
 }
 
+// 0xRRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
+std::uint32_t to_canvas(std::uint32_t p) {
+    return 0xFF000000u | (p & 0x00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+}
+
+std::string to_utf8(std::string_view cp866) {
+    std::string out;
+    for (char b : cp866) append_utf8(out, cp866_to_unicode(static_cast<std::uint8_t>(b)));
+    return out;
+}
+
+void say(int how, const std::string& utf8) {
+    js_say(how, utf8.data(), static_cast<int>(utf8.size()));
+}
+
+void text_watched(const ShownText& t) {
+    if (t.place == ShownText::Console) {
+        say(2, to_utf8(t.cp866));
+        return;
+    }
+    if (drawn_lately.size() == drawn_kept) drawn_lately.erase(drawn_lately.begin());
+    drawn_lately.push_back({std::string(t.cp866), t.x, t.y, t.width, t.height, t.colour});
+}
+
+// Whether a drawn string may still be seen: its colour is still in its box.
+// One painted over (a menu's caption under the panel cleared for a prompt) is not.
+bool still_seen(const Drawn& d) {
+    const Screen& s = screen();
+    if (s.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
+        return false;
+    const int x0 = std::max(d.x, 0), y0 = std::max(d.y, 0);
+    const int x1 = std::min(d.x + d.width, s.width), y1 = std::min(d.y + d.height, s.height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (s.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                         static_cast<std::size_t>(x)] == d.colour)
+                return true;
+    return false;
+}
+
+// An event handed to the program: what it takes in a read is echoed, and so
+// it goes on the typed line too, as the console shows it.
+void handed_out(const Event& e) {
+    if (e.kind == EventKind::MouseMove) return;
+    drawn_lately.clear();
+    if (!keys_wanted) return;
+    const std::size_t was = typed.size();
+    if (e.kind == EventKind::Text) {
+        const int b = cp866_from_unicode(e.ch);
+        append_utf8(typed, cp866_to_unicode(static_cast<std::uint8_t>(b < 0 ? '?' : b)));
+    } else if (e.kind == EventKind::Key && e.key == Key::Tab) {
+        typed += ' ';
+    } else if (e.kind == EventKind::Key && e.key == Key::Backspace) {
+        while (!typed.empty() && (static_cast<unsigned char>(typed.back()) & 0xC0) == 0x80)
+            typed.pop_back();
+        if (!typed.empty()) typed.pop_back();
+    } else if (e.kind == EventKind::Key && e.key == Key::Escape) {
+        typed.clear();
+    }
+    if (typed.size() != was || e.kind == EventKind::Key) say(1, typed);
+}
+
 void want_keys(bool on) {
     if (keys_wanted == on) return;
     keys_wanted = on;
     js_want_keys(on, touch_used);
-}
-
-void append_utf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    if (!on) return;
+    std::string lines;
+    for (const Drawn& d : drawn_lately)
+        if (still_seen(d)) lines += (lines.empty() ? "" : "\n") + to_utf8(d.cp866);
+    drawn_lately.clear();
+    typed.clear();
+    say(0, lines);
 }
 
 } // namespace
@@ -469,11 +619,7 @@ bool open_display(int width, int height) {
 
 void present(const std::uint32_t* rgb, int width, int height) {
     if (!display || width != frame_w || height != frame_h) return;
-    // 0xRRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
-    for (std::size_t i = 0; i < rgba.size(); ++i) {
-        const std::uint32_t p = rgb[i];
-        rgba[i] = 0xFF000000u | (p & 0x00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-    }
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = to_canvas(rgb[i]);
     js_present(rgba.data(), width, height);
 }
 
@@ -484,6 +630,10 @@ void text_input(bool on) {
 
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
+    if (display && !first_kept && timeout_ms != 0) {
+        first_picture = screen().pixels;
+        first_kept = true;
+    }
     if (pop(e)) return true;
     if (timeout_ms == 0) {
         if (now_us() - last_turn_us >= busy_slice_us) suspend(0);
@@ -552,6 +702,16 @@ void end_program(int code) {
     ended = true;
     listen(false);
     want_keys(false);
+    // The pointer is the system's from now on: the last picture stays without
+    // the drawn one, which would no longer follow it.
+    const Screen& s = screen();
+    if (display && s.width == frame_w && s.height == frame_h && s.pixels.size() == rgba.size()) {
+        std::uint32_t palette[16];
+        screen_palette(s, palette);
+        for (std::size_t i = 0; i < rgba.size(); ++i)
+            rgba[i] = to_canvas(palette[s.pixels[i] & 15]);
+        js_present(rgba.data(), frame_w, frame_h);
+    }
     js_ended(code);
     // The program stays where it is, suspended for good: a page has no process
     // to end, and the canvas keeps the last picture.
@@ -562,6 +722,18 @@ void end_program(int code) {
 
 // Called from the page.
 extern "C" {
+
+// A pointer's event, mapped to the frame (js_listen_to_pointer).
+EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, int x, int y, int button, int touch) {
+    platform::backend::pointer(kind, x, y, button, touch != 0);
+}
+
+// Whether the screen shows another picture than the one the program first
+// waited with (the page asks before it is left then).
+EMSCRIPTEN_KEEPALIVE int web_picture_changed() {
+    using namespace platform::backend;
+    return first_kept && platform::screen().pixels != first_picture ? 1 : 0;
+}
 
 // A character the text field took in.
 EMSCRIPTEN_KEEPALIVE void web_typed(std::uint32_t code_point) {

@@ -9,25 +9,29 @@ const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '..', '..');
-const page_dir = process.env.PLOTTER_WEB_DIR || path.join(root, 'build-web');
+const page_dir = process.env.PLOTTER_WEB_DIR || path.join(root, 'build-web', 'site');
 
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves dir on 127.0.0.1 at a free port; resolves to { url, close }.
-// edit(name, bytes) may change a file on its way out.
+// edit(name, bytes) may change a file on its way out (bytes null where dir has
+// no such file), or give null for a 404.
 function serve(dir = page_dir, edit = null) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(dir, name === '/' ? 'index.html' : name);
     if (!file.startsWith(dir + path.sep)) { res.writeHead(403).end(); return; }
     fs.readFile(file, (err, bytes) => {
-      if (err) { res.writeHead(404).end(); return; }
-      if (edit) bytes = edit(path.basename(file), bytes);
+      if (err) bytes = null;
+      if (edit) bytes = edit(path.relative(dir, file), bytes);
+      if (!bytes) { res.writeHead(404).end(); return; }
       res.writeHead(200, {
         'Content-Type': types[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
@@ -144,12 +148,16 @@ async function count(page, x0, y0, x1, y1, colour) {
   }, [x0, y0, x1, y1, colour]);
 }
 
-// A screenshot as the screen shows it: { width, height, at(x, y) as 0xRRGGBB },
-// in device pixels. PNG as Chromium writes it: 8-bit RGB or RGBA, no interlace.
+// A screenshot as the screen shows it, in device pixels (decode_png).
 async function screenshot(page) {
-  const png = await page.screenshot();
+  return decode_png(await page.screenshot());
+}
+
+// A PNG as Chromium and the plotter's tools write them, 8 bits a sample without
+// interlace, RGB, RGBA or a palette's: { width, height, at(x, y) as 0xRRGGBB }.
+function decode_png(png) {
   const zlib = require('node:zlib');
-  let width = 0, height = 0, channels = 0;
+  let width = 0, height = 0, channels = 0, palette = null;
   const data = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
@@ -157,8 +165,10 @@ async function screenshot(page) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      channels = { 2: 3, 6: 4 }[body[9]];
+      channels = { 2: 3, 3: 1, 6: 4 }[body[9]];
       if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('unexpected PNG format');
+    } else if (type === 'PLTE') {
+      palette = body;
     } else if (type === 'IDAT') {
       data.push(body);
     }
@@ -179,6 +189,7 @@ async function screenshot(page) {
   }
   return { width, height, at: (x, y) => {
     const i = y * stride + x * channels;
+    if (palette) return palette.readUIntBE(3 * pixels[i], 3);
     return (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
   } };
 }
@@ -190,4 +201,4 @@ const colour = {
 };
 
 module.exports = { root, page_dir, serve, launch, open, until, pixel, wait_pixel, page_point, move, click,
-  exit_code, frame, count, screenshot, colour };
+  exit_code, frame, count, screenshot, decode_png, colour };

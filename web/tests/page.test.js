@@ -66,39 +66,150 @@ describe('start-up', () => {
   });
 });
 
+// Windows the page must fill: desktops, a maximised browser on a 1080p screen,
+// a tablet, a phone either way up (touch, three device pixels a CSS pixel).
+const phone = { isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const windows = {
+  desktop: { viewport: { width: 1400, height: 1100 } },
+  retina: { viewport: { width: 800, height: 600 }, deviceScaleFactor: 2 },
+  big: { viewport: { width: 2000, height: 1600 } },
+  maximised: { viewport: { width: 1920, height: 969 } },
+  laptop: { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 2 },
+  tablet: { viewport: { width: 1180, height: 820 }, hasTouch: true },
+  small: { viewport: { width: 500, height: 400 } },
+  portrait: { viewport: { width: 390, height: 844 }, ...phone },
+  landscape: { viewport: { width: 844, height: 390 }, ...phone },
+};
+
+// A tap on a phone, else a click.
+const tapped = new WeakSet();
+async function press(page, x, y) {
+  if (!tapped.has(page)) return h.click(page, x, y);
+  const p = await h.page_point(page, x, y);
+  await page.touchscreen.tap(p.x, p.y);
+}
+// Text from a phone's keyboard into the field it types in, else keys.
+async function type(page, text) {
+  if (tapped.has(page)) await page.keyboard.insertText(text);
+  else await page.keyboard.type(text);
+}
+async function open_in(window) {
+  const page = await h.open(browser, server.url, windows[window]);
+  if (windows[window].isMobile) tapped.add(page);
+  return page;
+}
+
+// Where the drawn cursor's tip is, from its first white row (the pixel right
+// of the tip, two rows down), looked for round (x, y) on the blue field.
+async function cursor_tip(page, x, y) {
+  return page.evaluate(([x, y]) => {
+    const d = document.getElementById('canvas').getContext('2d', { willReadFrequently: true })
+      .getImageData(x - 8, y - 8, 24, 24).data;
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255)
+        return [x - 8 + (i / 4) % 24 - 1, y - 8 + Math.floor(i / 4 / 24) - 2];
+    }
+    return null;
+  }, [x, y]);
+}
+
 describe('scale and pointer', () => {
-  // The canvas takes the largest whole number of device pixels per frame pixel
-  // that fits; a screen smaller than the frame gets the largest size that fits.
+  // Where whole device pixels per frame pixel make a large enough picture, the
+  // canvas takes them (css_width, device); otherwise it fills the room, with
+  // the panel beside or below it.
   const cases = [
-    { name: 'two device pixels a frame pixel', viewport: { width: 1400, height: 1100 }, dpr: 1,
+    { name: 'two device pixels a frame pixel', window: 'desktop', css_width: 1280, device: 2 },
+    { name: 'three device pixels', window: 'big', css_width: 1920, device: 3 },
+    { name: 'a maximised browser on a 1080p screen: twice the frame', window: 'maximised',
       css_width: 1280, device: 2 },
-    { name: 'two device pixels on a 2:1 display', viewport: { width: 800, height: 600 }, dpr: 2,
-      css_width: 640, device: 2 },
-    { name: 'three device pixels', viewport: { width: 2000, height: 1600 }, dpr: 1,
-      css_width: 1920, device: 3 },
-    { name: 'smaller than the frame', viewport: { width: 500, height: 400 }, dpr: 1,
-      css_width: 640 * 344 / 480, device: null },
+    { name: 'three device pixels on a 2:1 display', window: 'laptop', css_width: 960, device: 3 },
+    { name: 'a 2:1 display that two whole pixels would leave small', window: 'retina' },
+    { name: 'a tablet', window: 'tablet' },
+    { name: 'smaller than the frame', window: 'small' },
+    { name: 'a phone upright', window: 'portrait' },
+    { name: 'a phone on its side', window: 'landscape' },
   ];
   for (const c of cases) {
-    it(`${c.name}: nearest-neighbour, and a click on the forward box turns to page 2`, async () => {
-      const page = await h.open(browser, server.url,
-        { viewport: c.viewport, deviceScaleFactor: c.dpr });
+    it(`${c.name}: nearest-neighbour, and a press on the forward box turns to page 2`, async () => {
+      const options = windows[c.window];
+      const page = await open_in(c.window);
       const box = await page.locator('#canvas').boundingBox();
-      assert.ok(Math.abs(box.width - c.css_width) < 0.05, `canvas ${box.width} CSS pixels wide`);
-      assert.ok(Math.abs(box.height - c.css_width * 3 / 4) < 0.05);
+      const { width: vw, height: vh } = options.viewport, dpr = options.deviceScaleFactor || 1;
+      assert.ok(Math.abs(box.height - box.width * 3 / 4) < 0.05, `canvas ${box.width} x ${box.height}`);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).imageRendering),
+        'pixelated');
       if (c.device) {
+        assert.ok(Math.abs(box.width - c.css_width) < 0.05, `canvas ${box.width} CSS pixels wide`);
         // The axis's one column: exactly `device` screen columns brown, blue beside.
         const shot = await h.screenshot(page);
-        const left = Math.round(box.x * c.dpr) + 319 * c.device;
-        const y = Math.round(box.y * c.dpr) + 155 * c.device + 1;
+        const left = Math.round(box.x * dpr) + 319 * c.device;
+        const y = Math.round(box.y * dpr) + 155 * c.device + 1;
         for (let k = 0; k < c.device; ++k) assert.equal(shot.at(left + k, y), colour.brown);
         assert.equal(shot.at(left - 1, y), colour.blue);
         assert.equal(shot.at(left + c.device, y), colour.blue);
+      } else {
+        assert.ok(box.width >= 0.9 * vw || box.height >= 0.9 * vh,
+          `canvas ${box.width} x ${box.height} in ${vw} x ${vh}`);
       }
-      await h.click(page, 195, 95);
+      await press(page, 195, 95);
       assert.ok(await h.wait_pixel(page, 50, 14, colour.brown), 'page 2 never showed');
       assert.equal(await h.pixel(page, 69, 13), colour.green, "page 1's caption is still there");
       assert.equal(await h.pixel(page, 185, 50), colour.green);
+      await page.context().close();
+    });
+  }
+
+  // At any scale the frame pixel under the pointer is the one it gets: the
+  // drawn cursor's tip lands on the pixel whose centre the pointer is on.
+  const mapped = [
+    { window: 'portrait', scale: 'about 0.6' },
+    { window: 'landscape', scale: 'about 0.8' },
+    { window: 'tablet', scale: 'about 1.6' },
+  ];
+  for (const c of mapped) {
+    it(`maps the pointer to the very frame pixel: ${c.window}, ${c.scale} CSS pixels a frame pixel`, async () => {
+      const page = await open_in(c.window);
+      for (const [x, y] of [[400, 300], [401, 301], [402, 302], [403, 303], [333, 222], [517, 377]]) {
+        await h.move(page, x, y);
+        const tip = await h.until(async () => {
+          const t = await cursor_tip(page, x, y);
+          return t && t[0] === x && t[1] === y && t;
+        }, 2000);
+        assert.ok(tip, `pointer on (${x}, ${y}), cursor at ${await cursor_tip(page, x, y)}`);
+      }
+      await page.context().close();
+    });
+  }
+
+  // Each item box of the menu's first page, tapped on a phone, opens its own
+  // item: the parabola, drawn at once (its point x = 1, y = 1), or a prompt
+  // under a caption told apart by its length in 8-pixel cells at (1, 1).
+  const items = [
+    { y: 15, curve: [329, 229, colour.red] },
+    { y: 35, caption: 'y=k*x+b'.length },
+    { y: 55, caption: 'y=a*sqrt(x)+b'.length },
+    { y: 75, caption: 'sqr(r)=a*sqr(x)+b*sqr(y)'.length },
+  ];
+  for (const w of ['portrait', 'landscape']) {
+    it(`a tap on each item box opens that item: a phone ${w === 'portrait' ? 'upright' : 'on its side'}`, async () => {
+      const page = await open_in(w);
+      for (const item of items) {
+        await press(page, 300, 300);
+        assert.ok(await h.wait_pixel(page, 10, item.y, colour.brown), 'the menu never showed');
+        await press(page, 15, item.y);
+        if (item.curve) {
+          assert.ok(await h.wait_pixel(page, ...item.curve), `no parabola from the box at y=${item.y}`);
+        } else {
+          const last = 1 + 8 * (item.caption - 1);
+          assert.ok(await h.until(async () => (await h.count(page, last, 1, last + 7, 8, colour.magenta)) > 0),
+            `no caption of ${item.caption} characters for the box at y=${item.y}`);
+          assert.equal(await h.count(page, last + 8, 1, last + 15, 8, colour.magenta), 0,
+            `a longer caption for the box at y=${item.y}`);
+          await type(page, '1 1 5');
+          await page.keyboard.press('Enter');
+        }
+        assert.ok(await h.wait_pixel(page, 185, 50, colour.blue), 'the plot never ended');
+      }
       await page.context().close();
     });
   }
@@ -136,6 +247,58 @@ describe('a plot with typed parameters', () => {
         assert.ok(await h.until(() => page.evaluate(() => document.activeElement.id !== 'keys')),
           'the field kept the focus after the read');
       }
+      await page.context().close();
+    });
+  }
+});
+
+describe('a keyboard that composes before it commits', () => {
+  // As a phone's keyboard types "12 3": "1", then "12" composed, "12"
+  // committed, then " " and "3" as they are.
+  it('gives each character once: "12 3" draws y = 12*x + 3', async () => {
+    const page = await open_in('portrait');
+    await click_item_row1(page, true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+    assert.equal(await page.locator('#keys').getAttribute('inputmode'), 'decimal');
+    const cdp = await page.context().newCDPSession(page);
+    for (const text of ['1', '12'])
+      await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    for (const text of ['12', ' ', '3']) await cdp.send('Input.insertText', { text });
+    await cdp.detach();
+    await page.keyboard.press('Enter');
+    // x = 0.5, y = 9 on the line from (0, 3) to (1, 15).
+    assert.ok(await h.wait_pixel(page, 324, 149, colour.green), 'no line y = 12*x + 3');
+    assert.equal(await page.locator('#status').getAttribute('data-exit-code'), null, 'ended');
+    await page.context().close();
+  });
+});
+
+describe('the page fits the window', () => {
+  // A run-time error's end puts the most on the page: the console's message,
+  // the status line and the restart button. Nothing reaches past the window.
+  for (const w of ['desktop', 'maximised', 'laptop', 'tablet', 'small', 'portrait', 'landscape']) {
+    it(`${w}: no scrolling, everything inside the window`, async () => {
+      const page = await open_in(w);
+      await press(page, 15, 35);
+      assert.ok(await h.wait_pixel(page, 1, 10, colour.magenta), 'the prompt never showed');
+      await type(page, '2,5');
+      await page.keyboard.press('Enter');
+      assert.equal((await h.exit_code(page)).code, 106);
+      await page.waitForTimeout(100);
+      const out = await page.evaluate(() => {
+        const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+        const bad = [];
+        const root = document.scrollingElement;
+        if (root.scrollHeight > vh || root.scrollWidth > vw) bad.push(`page ${root.scrollWidth} x ${root.scrollHeight}`);
+        for (const id of ['canvas', 'status', 'restart', 'console']) {
+          const el = document.getElementById(id), r = el.getBoundingClientRect();
+          if (r.width === 0) bad.push(`${id} not shown`);
+          else if (r.left < 0 || r.top < 0 || r.right > vw + 0.5 || r.bottom > vh + 0.5)
+            bad.push(`${id} at ${r.left},${r.top}-${r.right},${r.bottom} in ${vw} x ${vh}`);
+        }
+        return bad;
+      });
+      assert.deepEqual(out, []);
       await page.context().close();
     });
   }
@@ -201,6 +364,11 @@ describe('ways out', () => {
       // The message's "R" on the line after the echo, where the panel was green.
       if (c.message) assert.equal(await h.pixel(page, 1, 50), colour.white, 'no message on the canvas');
       assert.equal(await h.pixel(page, 319, 155), colour.brown, 'the axes are gone');
+      // The system's pointer again, the drawn one gone from the picture, and a way to start again.
+      assert.equal(await page.locator('#canvas').evaluate((c) => getComputedStyle(c).cursor), 'default');
+      // (Black is the drawn cursor's outline alone: colour 0 shows the background's blue.)
+      assert.equal(await h.count(page, 0, 0, 639, 479, 0x000000), 0, 'the drawn cursor stayed');
+      assert.ok(await page.locator('#restart').isVisible(), 'no restart button');
       const last = await h.frame(page);
       await h.click(page, 30, 50);
       await page.keyboard.type('3');
@@ -209,6 +377,229 @@ describe('ways out', () => {
       await page.context().close();
     });
   }
+});
+
+describe('starting again', () => {
+  it('«Запустить снова» starts the program afresh, not asking about the curves it drops', async () => {
+    const page = await h.open(browser, server.url);
+    await click_item_row1(page, false);
+    await page.keyboard.type('1 2');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    await h.click(page, 300, 300);
+    assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
+    await h.click(page, 195, 5);
+    assert.equal((await h.exit_code(page)).code, 0);
+    let asked = false;
+    page.on('dialog', (d) => { asked = true; d.dismiss(); });
+    await page.locator('#restart').click();
+    await page.waitForFunction(() => window.Module && Module.plotterFirstFrameMs !== undefined);
+    assert.equal(asked, false, 'asked before starting again');
+    assert.equal(await page.locator('#status').getAttribute('data-exit-code'), null);
+    assert.ok(await page.locator('#restart').isHidden());
+    assert.equal(await h.pixel(page, 369, 169), colour.blue, 'the old line is back');
+    await page.context().close();
+  });
+});
+
+describe('the picture kept', () => {
+  it('Ctrl+F5 downloads the picture as the program drew it, named as the window names it', async () => {
+    const page = await h.open(browser, server.url, { acceptDownloads: true });
+    await click_item_row1(page, false);
+    await page.keyboard.type('1 2');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    const shown = await h.frame(page);
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }),
+      page.keyboard.press('Control+F5')]);
+    assert.match(download.suggestedFilename(), /^plotter-\d{8}-\d{6}\.png$/);
+    const png = h.decode_png(require('node:fs').readFileSync(await download.path()));
+    assert.equal(png.width, 640);
+    assert.equal(png.height, 480);
+    // The same picture, but where the drawn cursor is (its tip where the pointer was, on the item box).
+    const differ = [];
+    for (let y = 0; y < 480; ++y)
+      for (let x = 0; x < 640; ++x)
+        if (png.at(x, y) !== shown[y * 640 + x] && !(x >= 15 && x < 26 && y >= 35 && y < 54)) differ.push([x, y]);
+    assert.deepEqual(differ.slice(0, 5), [], `${differ.length} pixels differ`);
+    assert.equal(png.at(15, 36), colour.blue, 'the cursor is in the picture');
+    // Still running: the page was not reloaded.
+    assert.equal(await h.pixel(page, 369, 169), colour.green);
+    assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation')[0].type), 'navigate');
+    await page.context().close();
+  });
+
+  // Closing the tab (as a reload would) with curves on the field asks first;
+  // with the picture as it started, it does not (a key pressed, so that the
+  // browser would let the page ask).
+  const cases = [
+    { name: 'with a curve on the field, asks', curve: true },
+    { name: 'with the picture as it started, does not ask', curve: false },
+  ];
+  for (const c of cases) {
+    it(`leaving the page ${c.name}`, async () => {
+      const page = await h.open(browser, server.url);
+      if (c.curve) {
+        await click_item_row1(page, false);
+        await page.keyboard.type('1 2');
+        await page.keyboard.press('Enter');
+        assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+      } else {
+        await page.keyboard.press('5');
+        await page.waitForTimeout(200);
+      }
+      let asked = null;
+      page.on('dialog', (d) => { asked = d.type(); d.accept(); });
+      const closed = new Promise((r) => page.once('close', r));
+      await page.close({ runBeforeUnload: true });
+      await closed;
+      assert.equal(asked, c.curve ? 'beforeunload' : null);
+      await page.context().close();
+    });
+  }
+});
+
+describe('a program that cannot start', () => {
+  // Each says so in Russian in one sentence, and why; no developer's text.
+  const cases = [
+    { name: 'plotter.wasm missing', edit: (n, b) => n === 'plotter.wasm' ? null : b,
+      says: /^Программа не запустилась: на сервере нет файла plotter\.wasm \(ответ 404\)\.$/ },
+    { name: 'plotter.wasm cut short', edit: (n, b) => n === 'plotter.wasm' ? b.subarray(0, b.length >> 1) : b,
+      says: /^Программа не запустилась: файл plotter\.wasm повреждён\.$/ },
+    { name: 'plotter.wasm blocked', block: '**/plotter.wasm',
+      says: /^Программа не запустилась: файл plotter\.wasm не загрузился: нет связи с сервером или браузер его не пропустил\.$/ },
+    { name: 'plotter.js missing', edit: (n, b) => n === 'plotter.js' ? null : b,
+      says: /^Программа не запустилась: на сервере нет файла plotter\.js \(ответ 404\)\.$/ },
+    { name: 'no WebAssembly in the browser', script: () => { delete window.WebAssembly; },
+      says: /^Программа не запустилась: этот браузер не выполняет WebAssembly\.$/ },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      const site = c.edit ? await h.serve(h.page_dir, c.edit) : server;
+      try {
+        const context = await browser.newContext({ serviceWorkers: 'block' });
+        if (c.block) await context.route(c.block, (route) => route.abort('blockedbyclient'));
+        if (c.script) await context.addInitScript(c.script);
+        const page = await context.newPage();
+        await page.goto(site.url);
+        const status = page.locator('#status[data-failed]');
+        await status.waitFor({ timeout: 5000 });
+        assert.match(await status.textContent(), c.says);
+        assert.ok(await status.isVisible());
+        await context.close();
+      } finally {
+        if (c.edit) await site.close();
+      }
+    });
+  }
+  it('without JavaScript, a line says it is needed', async () => {
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    assert.equal(await page.locator('.noscript').textContent(),
+      'Программа не запустилась: в браузере выключен JavaScript.');
+    assert.ok(await page.locator('.noscript').isVisible());
+    assert.ok(await page.locator('#status').isHidden(), '«Загрузка…» shows');
+    await context.close();
+  });
+});
+
+describe('focus and screen readers', () => {
+  it('Tab reaches no hidden field; keys go to the program wherever the focus is', async () => {
+    const page = await h.open(browser, server.url);
+    // Tab goes round the page: the canvas, outlined then, is all it stops at.
+    await page.evaluate(() => document.activeElement.blur());
+    const stops = new Set();
+    for (let i = 0; i < 4; ++i) {
+      await page.keyboard.press('Tab');
+      const [id, outline] = await page.evaluate(() =>
+        [document.activeElement.id, getComputedStyle(document.activeElement).outlineStyle]);
+      if (id) stops.add(id);
+      if (id === 'canvas') assert.equal(outline, 'solid', 'no focus outline');
+    }
+    assert.deepEqual([...stops], ['canvas']);
+    await click_item_row1(page, false);
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.type('1 2');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'the keys typed off the canvas were lost');
+    await page.context().close();
+  });
+});
+
+describe('the live region', () => {
+  // What a screen reader is told, politely: the caption and the prompt a read
+  // begins under, what is typed as it is typed, and the message at the end.
+  it('mirrors the prompt, the typed line and the run-time error', async () => {
+    const page = await h.open(browser, server.url);
+    const spoken = page.locator('#spoken');
+    assert.equal(await spoken.getAttribute('aria-live'), 'polite');
+    const lines = () => spoken.locator('p').allTextContents();
+    await click_item_row1(page, false);
+    assert.ok(await h.until(async () => (await lines()).join('|') === 'y=k*x+b|Введите:k,b|'),
+      `told ${JSON.stringify(await lines())}`);
+    await page.keyboard.type('1 23');
+    await page.keyboard.press('Backspace');
+    assert.ok(await h.until(async () => (await lines()).join('|') === 'y=k*x+b|Введите:k,b|1 2'),
+      `told ${JSON.stringify(await lines())}`);
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    // A second read: the first one's lines give way to its own.
+    await h.click(page, 300, 300);
+    assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
+    await click_item_row1(page, false);
+    await page.keyboard.type('2,5');
+    await page.keyboard.press('Enter');
+    assert.equal((await h.exit_code(page)).code, 106);
+    const told = await lines();
+    assert.deepEqual(told.slice(0, 3), ['y=k*x+b', 'Введите:k,b', '2,5']);
+    assert.match(told[3], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+    await page.context().close();
+  });
+});
+
+describe('the site', () => {
+  it('is the page\'s files alone: titled «Графопостроитель», its icons drawn by the icon tool', async () => {
+    const fs = require('node:fs'), path = require('node:path');
+    const files = fs.readdirSync(h.page_dir, { recursive: true }).sort();
+    assert.deepEqual(files, ['icons', 'icons/192.png', 'icons/32.png', 'icons/512.png', 'icons/64.png',
+      'index.html', 'manifest.webmanifest', 'page.css', 'page.js', 'plotter.js', 'plotter.wasm', 'sw.js']);
+    const page = await h.open(browser, server.url);
+    assert.equal(await page.title(), 'Графопостроитель');
+    const manifest = await (await page.request.get(server.url + 'manifest.webmanifest')).json();
+    assert.equal(manifest.name, 'Графопостроитель');
+    assert.ok(['fullscreen', 'standalone'].includes(manifest.display));
+    assert.equal(manifest.orientation, 'landscape');
+    const icons = [...await page.locator('link[rel=icon]').evaluateAll((ls) => ls.map((l) => l.getAttribute('href'))),
+      ...manifest.icons.map((i) => i.src)];
+    assert.ok(icons.includes('icons/32.png') && manifest.icons.some((i) => i.sizes === '512x512'));
+    for (const src of new Set(icons)) {
+      const png = h.decode_png(await (await page.request.get(server.url + src)).body());
+      const n = Number(path.basename(src, '.png'));
+      assert.equal(png.width, n, src);
+      // The field's blue in the corner, the brown axis through the middle.
+      assert.equal(png.at(0, 0), colour.blue, src);
+      assert.equal(png.at((n - 1) >> 1, n >> 3), colour.brown, src);
+    }
+    await page.context().close();
+  });
+});
+
+describe('offline', () => {
+  it('loads again without a network once it has been opened, and plots', async () => {
+    const page = await h.open(browser, server.url);
+    assert.ok(await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+      new Promise((r) => setTimeout(r, 10000, false))])), 'no service worker');
+    await page.context().setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.plotterFirstFrameMs !== undefined);
+    assert.equal(await page.evaluate(() => navigator.onLine), false);
+    await click_item_row1(page, false);
+    await page.keyboard.type('1 2');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    await page.context().close();
+  });
 });
 
 describe('no canvas', () => {
