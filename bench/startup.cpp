@@ -1,17 +1,20 @@
-// Start-up to the first frame: from exec until the screen shows the plotter's
-// start picture, side by side with the least an SDL2 program does to present
-// one frame full-screen (bench/bare/first_frame.cpp, built beside this one).
-// Both run on a private 1920 x 1080 X server, first bare, then with openbox
-// managing the display.
+// Start-up to the first frame: from fork and exec until the display server
+// has the frame's first pixel on the screen, for the plotter and beside it
+// two yardsticks: the least an SDL2 program does to show a frame the way the
+// plotter draws (bench/bare/first_frame.cpp) and a raw Xlib window, the floor
+// (bench/bare/first_frame_xlib.cpp). Each runs on a private X server with a
+// 640 x 480 and a 1920 x 1080 screen, first bare, then managed by openbox.
+// A round runs each of the three once, in an order that turns round by round,
+// so that a drift of the machine touches all alike; the figures are medians.
+// Plain timing loops, not Google Benchmark: its runs do one program at a time.
 //
-//   bench_startup [benchmark flags] [path of the plotter] [path of the bare program]
+//   bench_startup [--rounds N] [plotter] [bare SDL2 program] [raw Xlib program]
 //
-// The paths default to the programs built beside this one.
+// The programs default to the ones built beside this one; N to 11 (at least 9).
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,7 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,40 +32,50 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-std::string plotter_path, bare_path;
 pid_t xvfb_pid = -1, wm_pid = -1;
 Display* display = nullptr;
 
-// Full-screen at 1920 x 1080 the frame has scale 2 and lies at (320, 60): frame
-// pixel (319, 155) of the vertical axis shows at (958, 370). The bare program
-// fills the screen with the axis colour.
-constexpr int probe_x = 958, probe_y = 370;
+// The colour of the plotter's axes, which every program shows at the probe.
 constexpr unsigned long axis = 0xAA5500;
 
-pid_t spawn(const std::string& path, int out_fd = -1) {
+pid_t spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, STDIN_FILENO);
-        dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
+        dup2(null_fd, STDOUT_FILENO);
         dup2(null_fd, STDERR_FILENO);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
     return pid;
 }
 
+// Ends a program and waits for it; one that does not take the TERM is killed.
 void end(pid_t& pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
 }
 
-bool start_x() {
+bool start_x(int w, int h) {
     int fds[2];
     if (pipe(fds) != 0) return false;
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
     xvfb_pid = fork();
     if (xvfb_pid == 0) {
         int null_fd = open("/dev/null", O_RDWR);
@@ -70,7 +83,7 @@ bool start_x() {
         dup2(null_fd, STDIN_FILENO);
         dup2(null_fd, STDOUT_FILENO);
         dup2(null_fd, STDERR_FILENO);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24",
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(),
               "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -86,36 +99,56 @@ bool start_x() {
     return display != nullptr;
 }
 
-// Whether a window manager has announced itself on the root window.
-bool wm_running() {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+void stop_x() {
+    end(wm_pid);
+    if (display) XCloseDisplay(display);
+    display = nullptr;
+    end(xvfb_pid);
+}
+
+// The window a window manager names on w, or 0.
+Window named_wm(Window w) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type;
     int format;
-    unsigned long count, after;
+    unsigned long count = 0, after;
     unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                    XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                 count == 1;
+    Window found = 0;
+    if (XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && count == 1)
+        found = *reinterpret_cast<Window*>(data);
     if (data) XFree(data);
     return found;
 }
 
-bool set_wm(bool on) {
-    if (on == (wm_pid > 0)) return true;
-    if (!on) {
-        end(wm_pid);
-        Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        XDeleteProperty(display, DefaultRootWindow(display), check);
-        XSync(display, False);
-        return true;
-    }
-    wm_pid = spawn("/usr/bin/openbox");
-    for (int i = 0; i < 200; ++i) {
-        if (wm_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return true;
+// Whether the manager has announced itself: the root names its window, and
+// that window names itself.
+bool wm_announced() {
+    auto old_handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const Window wm = named_wm(DefaultRootWindow(display));
+    const bool runs = wm != 0 && named_wm(wm) == wm;
+    XSync(display, False);
+    XSetErrorHandler(old_handler);
+    return runs;
+}
+
+// openbox, once it announced itself; now and then it fails to open a display
+// that has just answered, and gets two more tries.
+bool start_wm() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wm_pid = spawn({"/usr/bin/openbox", "--sm-disable"});
+        for (int i = 0; i < 400; ++i) {
+            if (wm_announced()) {
+                // Settled: the first windows it manages find it ready.
+                std::this_thread::sleep_for(milliseconds(300));
+                return true;
+            }
+            if (waitpid(wm_pid, nullptr, WNOHANG) == wm_pid) break;
+            std::this_thread::sleep_for(milliseconds(25));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        end(wm_pid);
+        std::this_thread::sleep_for(milliseconds(200));
     }
     return false;
 }
@@ -128,87 +161,127 @@ unsigned long pixel(int x, int y) {
     return p;
 }
 
-// Seconds from exec until the probe shows the axis colour; negative if it never does.
-double first_frame(const std::string& path) {
-    // The probe must not show it already.
-    for (int i = 0; i < 100 && pixel(probe_x, probe_y) == axis; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+struct Probe {
+    int x = 0, y = 0;
+};
+
+// Frame pixel (319, 155), on the plotter's vertical axis, in the middle of the
+// block it takes on a screen of w x h (full-screen, largest whole scale).
+Probe probe_for(int w, int h) {
+    const int k = std::max(1, std::min(w / 640, h / 480));
+    return {(w - 640 * k) / 2 + 319 * k + k / 2, (h - 480 * k) / 2 + 155 * k + k / 2};
+}
+
+// Seconds from fork until the probe shows the axis colour; negative if it never does.
+double first_frame(const std::vector<std::string>& args, Probe probe) {
+    // The probe must not show it already (a window going away takes a moment).
+    for (int i = 0; i < 200 && pixel(probe.x, probe.y) == axis; ++i)
+        std::this_thread::sleep_for(milliseconds(10));
     const auto t0 = Clock::now();
-    pid_t pid = spawn(path);
+    pid_t pid = spawn(args);
     double seconds = -1;
     while (Clock::now() - t0 < std::chrono::seconds(10)) {
-        if (pixel(probe_x, probe_y) == axis) {
+        if (pixel(probe.x, probe.y) == axis) {
             seconds = std::chrono::duration<double>(Clock::now() - t0).count();
             break;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     end(pid);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(milliseconds(200));
     return seconds;
 }
 
-std::map<std::string, double> medians;
-
-void FirstFrame(benchmark::State& state, bool wm, bool plotter) {
-    if (!set_wm(wm)) {
-        state.SkipWithError("openbox did not start");
-        return;
-    }
-    std::vector<double> times;
-    for (auto _ : state) {
-        double t = first_frame(plotter ? plotter_path : bare_path);
-        if (t < 0) {
-            state.SkipWithError("no frame within 10 s");
-            return;
-        }
-        times.push_back(t);
-        state.SetIterationTime(t);
-    }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const std::string setting = wm ? "openbox" : "bare";
-    medians[setting + (plotter ? "/plotter" : "/bare")] = median;
-    state.counters["median_ms"] = median * 1000;
-    state.counters["worst_ms"] = times.back() * 1000;
-    if (plotter && medians.count(setting + "/bare"))
-        state.counters["vs_bare"] = median / medians[setting + "/bare"];
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+struct Row {
+    std::string screen, wm;
+    double ms[3] = {-1, -1, -1};
+};
+
+const char* const program_names[3] = {"plotter", "bare SDL2", "raw Xlib"};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    int rounds = 11;
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(9, std::atoi(argv[++i]));
+        else
+            paths.push_back(argv[i]);
+    }
     char self[4096] = {};
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string dir(self, n > 0 ? static_cast<std::size_t>(n) : 0);
     dir = dir.substr(0, dir.rfind('/') + 1);
-    plotter_path = argc > 1 ? argv[1] : dir + "plotter";
-    bare_path = argc > 2 ? argv[2] : dir + "bench_first_frame";
-    for (const std::string& p : {plotter_path, bare_path}) {
-        if (access(p.c_str(), X_OK) != 0) {
-            std::fprintf(stderr, "no program at %s\n", p.c_str());
+    const std::string defaults[3] = {dir + "plotter", dir + "bench_first_frame",
+                                     dir + "bench_first_frame_xlib"};
+    std::string program[3];
+    for (int p = 0; p < 3; ++p) {
+        program[p] = p < static_cast<int>(paths.size()) ? paths[p] : defaults[p];
+        if (access(program[p].c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "no program at %s\n", program[p].c_str());
             return 1;
         }
     }
-    if (!start_x()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
+    // The server reads the pipe our X connection writes to; one that closed
+    // must not end the benchmark before it has said so.
+    signal(SIGPIPE, SIG_IGN);
+
+    std::vector<Row> rows;
+    const int screens[][2] = {{640, 480}, {1920, 1080}};
+    for (const auto& s : screens) {
+        if (!start_x(s[0], s[1])) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            stop_x();
+            return 1;
+        }
+        const Probe probe = probe_for(s[0], s[1]);
+        for (bool managed : {false, true}) {
+            if (managed && !start_wm()) {
+                std::fprintf(stderr, "openbox did not start\n");
+                stop_x();
+                return 1;
+            }
+            const std::string how = managed ? "managed" : "bare";
+            const std::vector<std::string> args[3] = {
+                {program[0]}, {program[1], how}, {program[2], how}};
+            std::vector<double> times[3];
+            // One round first that is not counted: the files in the cache.
+            for (int round = -1; round < rounds; ++round) {
+                for (int i = 0; i < 3; ++i) {
+                    const int p = (std::max(round, 0) + i) % 3;
+                    const double t = first_frame(args[p], probe);
+                    if (t < 0) {
+                        std::fprintf(stderr, "%s showed no frame within 10 s\n", program_names[p]);
+                        stop_x();
+                        return 1;
+                    }
+                    if (round >= 0) times[p].push_back(t);
+                }
+            }
+            Row row{std::to_string(s[0]) + " x " + std::to_string(s[1]),
+                    managed ? "openbox" : "none"};
+            for (int p = 0; p < 3; ++p) row.ms[p] = median(times[p]) * 1000;
+            rows.push_back(row);
+            std::fprintf(stderr, "%s, %s: done\n", row.screen.c_str(), row.wm.c_str());
+        }
+        stop_x();
     }
-    for (bool wm : {false, true})
-        for (bool plotter : {false, true})
-            benchmark::RegisterBenchmark(
-                (std::string("FirstFrame/") + (wm ? "openbox" : "bare_x") + "/" +
-                 (plotter ? "plotter" : "bare_sdl"))
-                    .c_str(),
-                [wm, plotter](benchmark::State& s) { FirstFrame(s, wm, plotter); })
-                ->UseManualTime()
-                ->Iterations(9)
-                ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    set_wm(false);
-    XCloseDisplay(display);
-    end(xvfb_pid);
+
+    std::printf("First frame: fork and exec until the server has the frame's first pixel on\n"
+                "the screen; medians of %d rounds, the three programs alternating.\n\n",
+                rounds);
+    std::printf("%-13s %-8s %10s %12s %11s %14s %14s\n", "screen", "manager", "plotter ms",
+                "bare SDL2 ms", "raw Xlib ms", "plotter/SDL2", "plotter/Xlib");
+    for (const Row& r : rows)
+        std::printf("%-13s %-8s %10.1f %12.1f %11.1f %14.2f %14.2f\n", r.screen.c_str(),
+                    r.wm.c_str(), r.ms[0], r.ms[1], r.ms[2], r.ms[0] / r.ms[1], r.ms[0] / r.ms[2]);
     return 0;
 }

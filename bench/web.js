@@ -107,9 +107,11 @@ async function page_figures() {
     const idle = { renderer: 100 * (c1.renderer - c0.renderer) / wall,
       all: 100 * (c1.all - c0.all) / wall };
 
-    const counts = () => page.evaluate(() => ({
-      passes: Module._counted_passes(), waited_us: Module._counted_waited_us(),
-      at_us: performance.now() * 1000 }));
+    const counts = () => page.evaluate(() => {
+      const at_us = performance.now() * 1000, since = Module._counted_waiting_since_us();
+      return { passes: Module._counted_passes(),
+        waited_us: Module._counted_waited_us() + (since > 0 ? at_us - since : 0), at_us };
+    });
     await h.move(page, ...path_points[0]);
     await page.mouse.down();
     await sleep(500);
@@ -150,9 +152,11 @@ async function window_figures() {
   const xdo = (...args) => execFileSync('xdotool', args, { env });
   const plotter = spawn(path.join(native_dir, 'plotter_counted'), [], { env, stdio: 'ignore' });
   const read = () => {
+    // The plotter's clock is the monotonic one, as process.hrtime's.
     const b = fs.readFileSync(counts_file);
-    return { passes: Number(b.readBigUInt64LE(0)), waited_us: Number(b.readBigUInt64LE(8)),
-      at_us: Number(process.hrtime.bigint() / 1000n) };
+    const at_us = Number(process.hrtime.bigint() / 1000n), since = Number(b.readBigUInt64LE(16));
+    return { passes: Number(b.readBigUInt64LE(0)),
+      waited_us: Number(b.readBigUInt64LE(8)) + (since > 0 ? at_us - since : 0), at_us };
   };
   const cpu = () => {
     const stat = fs.readFileSync(`/proc/${plotter.pid}/stat`, 'utf8');
@@ -163,7 +167,7 @@ async function window_figures() {
     // The loop is running once it has made a pass.
     for (let i = 0; i < 200; ++i) {
       await sleep(50);
-      if (fs.existsSync(counts_file) && fs.statSync(counts_file).size >= 16 && read().passes > 0)
+      if (fs.existsSync(counts_file) && fs.statSync(counts_file).size >= 24 && read().passes > 0)
         break;
     }
     xdo('mousemove', '400', '300');

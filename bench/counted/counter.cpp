@@ -1,7 +1,10 @@
 // Linked into the counted builds of the plotter, the window's and the page's,
 // with --wrap for readoutstep and the backend's next_event: passes of the main
 // loop (one readout step each) and the time spent waiting for input, so that
-// the benchmark can tell the loop's speed while it runs from its rests.
+// the benchmark can tell the loop's speed while it runs from its rests. A wait
+// still going on when the counts are read is told by its start, on the
+// backend's clock (the monotonic one; the page's performance.now()), so that
+// waits of any length count only for the time they took within a reading.
 //
 // The window's build shares the counts through a file mapped into memory,
 // named by PLOTTER_COUNTS; the page's has them as exported functions.
@@ -13,7 +16,8 @@
 namespace {
 struct Counts {
     std::uint64_t passes = 0;
-    std::uint64_t waited_us = 0; // inside next_event with a timeout
+    std::uint64_t waited_us = 0;        // inside next_event with a timeout, waits ended
+    std::uint64_t waiting_since_us = 0; // the start of the wait going on, or 0
 };
 Counts own;
 Counts* counts = &own;
@@ -29,8 +33,10 @@ extern "C" bool REAL_next_event(platform::Event& e, int timeout_ms);
 extern "C" bool WRAP_next_event(platform::Event& e, int timeout_ms) {
     if (timeout_ms == 0) return REAL_next_event(e, 0);
     const std::uint64_t start = platform::backend::now_us();
+    counts->waiting_since_us = start;
     const bool got = REAL_next_event(e, timeout_ms);
     counts->waited_us += platform::backend::now_us() - start;
+    counts->waiting_since_us = 0;
     return got;
 }
 
@@ -41,6 +47,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double counted_passes() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE double counted_waited_us() {
     return static_cast<double>(counts->waited_us);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double counted_waiting_since_us() {
+    return static_cast<double>(counts->waiting_since_us);
 }
 #else
 #include <fcntl.h>
