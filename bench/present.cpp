@@ -171,7 +171,7 @@ Result measure(int k, int rounds) {
     const int w = frame_w * k, h = frame_h * k;
     if (!platform::backend::open_display(frame_w, frame_h)) return fail("open_display failed");
     const Frames f;
-    platform::backend::present(f.a.data(), frame_w, frame_h);
+    platform::backend::present(f.a.data(), frame_w, frame_h, 0, frame_h);
     settle(300);
     XSync(d, False);
     if (!window_of_size(d, w, h, None)) return fail("the backend's window is not full-screen");
@@ -187,8 +187,11 @@ Result measure(int k, int rounds) {
         XShmPutImage(d, floor_window, gc, im.image, x, y, x, y, pw, ph, False);
         XSync(d, False);
     };
-    const auto present = [&](const std::vector<std::uint32_t>& frame) {
-        platform::backend::present(frame.data(), frame_w, frame_h);
+    // Told, as the platform tells it, which rows may have changed: all, or
+    // the pointer's.
+    const auto present = [&](const std::vector<std::uint32_t>& frame, int first = 0,
+                             int end = frame_h) {
+        platform::backend::present(frame.data(), frame_w, frame_h, first, end);
         XSync(d, False);
     };
 
@@ -205,10 +208,12 @@ Result measure(int k, int rounds) {
         present(f.a);
         time_batch(full_batch, into(ours_full), [&](int i) { present(i % 2 ? f.a : f.b); });
         present(f.a);
-        time_batch(small_batch, into(ours_cursor), [&](int i) { present(i % 2 ? f.a : f.c); });
+        time_batch(small_batch, into(ours_cursor),
+                   [&](int i) { present(i % 2 ? f.a : f.c, block_y, block_y + block_h); });
         present(f.a);
-        time_batch(small_batch, into(unchanged),
-                   [&](int) { platform::backend::present(f.a.data(), frame_w, frame_h); });
+        time_batch(small_batch, into(unchanged), [&](int) {
+            platform::backend::present(f.a.data(), frame_w, frame_h, 0, frame_h);
+        });
         time_batch(small_batch, into(sync_alone), [&](int) { XSync(d, False); });
 
         show_floor(d, floor_window, true);

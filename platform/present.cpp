@@ -90,23 +90,31 @@ bool rows_tracked(const Screen& s) {
            s.pixels.size() == std::size_t(s.width) * std::size_t(s.height);
 }
 
-const std::uint32_t* convert(const Screen& s, const Cursor& c) {
+// Converts what changed; first and end are the rows that may differ from the
+// frame converted before.
+const std::uint32_t* convert(const Screen& s, const Cursor& c, int& first, int& end) {
     Converted& f = converted;
     const std::size_t width = std::size_t(s.width);
+    first = 0;
+    end = s.height;
     if (f.bkcolor != s.bkcolor || f.width != s.width || f.height != s.height ||
         f.pixels.size() != s.pixels.size() || s.pixels.size() != width * std::size_t(s.height)) {
         f.rgb.resize(width * std::size_t(std::max(s.height, 0)));
         convert_frame(s, c, f.rgb.data());
         f.pixels = s.pixels;
     } else {
+        first = s.height;
+        end = 0;
         const bool moved = f.cursor != c;
         const auto stale = [&](int y) {
             return (moved && (covers_row(f.cursor, y) || covers_row(c, y))) || row_differs(s, y);
         };
-        for_each_run(s.height, stale, [&](int first, int end) {
-            convert_rows(s, c, f.rgb.data(), first, end);
-            std::memcpy(&f.pixels[std::size_t(first) * width],
-                        &s.pixels[std::size_t(first) * width], std::size_t(end - first) * width);
+        for_each_run(s.height, stale, [&](int from, int to) {
+            convert_rows(s, c, f.rgb.data(), from, to);
+            std::memcpy(&f.pixels[std::size_t(from) * width], &s.pixels[std::size_t(from) * width],
+                        std::size_t(to - from) * width);
+            first = std::min(first, from);
+            end = std::max(end, to);
         });
     }
     f.generation = s.generation;
@@ -182,7 +190,12 @@ void present_if_due(bool force) {
         shown.look = look;
         return;
     }
-    backend::present(convert(s, look.cursor), s.width, s.height);
+    int first = 0, end = 0;
+    const std::uint32_t* rgb = convert(s, look.cursor, first, end);
+    // A frame shown first since the presentation was forgotten may follow
+    // anything: all of it may differ.
+    if (!shown.valid) first = 0, end = s.height;
+    backend::present(rgb, s.width, s.height, first, end);
     shown = Shown{true, look, now};
 }
 

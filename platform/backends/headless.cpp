@@ -183,7 +183,9 @@ bool open_display(int width, int height) {
     return s.display;
 }
 
-void present(const std::uint32_t* rgb, int width, int height) {
+// Only the rows the platform says may differ are taken: a row it leaves out
+// that did change stays as it was, and the check of the display finds it.
+void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row) {
     auto& s = state();
     ++s.frames;
     Shown& d = s.shown;
@@ -196,7 +198,9 @@ void present(const std::uint32_t* rgb, int width, int height) {
         d.agreed = false;
         return;
     }
-    for (std::size_t y = 0; y < h; ++y) {
+    const std::size_t first = static_cast<std::size_t>(std::clamp(first_row, 0, height));
+    const std::size_t end = static_cast<std::size_t>(std::clamp(end_row, first_row, height));
+    for (std::size_t y = first; y < end; ++y) {
         const std::size_t at = y * w;
         if (std::memcmp(&d.rgb[at], rgb + at, w * sizeof d.rgb[0]) == 0) continue;
         std::memcpy(&d.rgb[at], rgb + at, w * sizeof d.rgb[0]);

@@ -607,9 +607,14 @@ bool open_display(int width, int height) {
     return true;
 }
 
-void present(const std::uint32_t* rgb, int width, int height) {
+void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row) {
     if (!sdl.window || width != sdl.frame_w || height != sdl.frame_h) return;
-    const layout::Rect r = layout::changed(rgb, sdl.shown.data(), width, height);
+    first_row = std::clamp(first_row, 0, height);
+    end_row = std::clamp(end_row, first_row, height);
+    layout::Rect r = layout::changed(rgb + static_cast<std::size_t>(first_row) * width,
+                                     sdl.shown.data() + static_cast<std::size_t>(first_row) * width,
+                                     width, end_row - first_row);
+    if (!r.empty()) r.y += first_row;
     if (r.empty() && !sdl.stale) return;
     std::copy(rgb + static_cast<std::size_t>(r.y) * width,
               rgb + static_cast<std::size_t>(r.y + r.h) * width,

@@ -51,7 +51,7 @@ bool open_display(int width, int height) {
     return state.open;
 }
 
-void present(const std::uint32_t*, int, int) {}
+void present(const std::uint32_t*, int, int, int, int) {}
 
 bool next_event(Event&, int) {
     return false;

@@ -68,9 +68,11 @@ EM_JS(int, js_open_canvas, (int width, int height), {
 });
 
 // Shows width x height RGBA pixels at rgba in the wasm heap.
-EM_JS(void, js_present, (const void* rgba, int width, int height), {
+// Rows first to end - 1 of it only; the rest of the canvas stays.
+EM_JS(void, js_present, (const void* rgba, int width, int height, int first, int end), {
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.plotterContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+    Module.plotterContext.putImageData(new ImageData(pixels, width, height), 0, 0, 0, first, width,
+                                       end - first);
     if (Module.plotterFirstFrameMs === undefined) Module.plotterFirstFrameMs = performance.now();
 });
 
@@ -617,10 +619,15 @@ bool open_display(int width, int height) {
     return true;
 }
 
-void present(const std::uint32_t* rgb, int width, int height) {
+void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row) {
     if (!display || width != frame_w || height != frame_h) return;
-    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = to_canvas(rgb[i]);
-    js_present(rgba.data(), width, height);
+    first_row = first_row < 0 ? 0 : first_row > height ? height : first_row;
+    end_row = end_row < first_row ? first_row : end_row > height ? height : end_row;
+    if (first_row == end_row) return;
+    const std::size_t from = static_cast<std::size_t>(first_row) * static_cast<std::size_t>(width);
+    const std::size_t to = static_cast<std::size_t>(end_row) * static_cast<std::size_t>(width);
+    for (std::size_t i = from; i < to; ++i) rgba[i] = to_canvas(rgb[i]);
+    js_present(rgba.data(), width, height, first_row, end_row);
 }
 
 void text_input(bool on) {
@@ -710,7 +717,7 @@ void end_program(int code) {
         screen_palette(s, palette);
         for (std::size_t i = 0; i < rgba.size(); ++i)
             rgba[i] = to_canvas(palette[s.pixels[i] & 15]);
-        js_present(rgba.data(), frame_w, frame_h);
+        js_present(rgba.data(), frame_w, frame_h, 0, frame_h);
     }
     js_ended(code);
     // The program stays where it is, suspended for good: a page has no process

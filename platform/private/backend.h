@@ -51,9 +51,11 @@ namespace backend {
 bool open_display(int width, int height);
 
 // Shows a frame of width x height 0xRRGGBB pixels, the cursor already drawn
-// in; rgb stays valid only during the call. Called at most once a refresh and
-// only after open_display succeeded; a frame of another size is ignored.
-void present(const std::uint32_t* rgb, int width, int height);
+// in; rgb stays valid only during the call. Only rows first_row to end_row - 1
+// may differ from the frame presented last (all of them the first time); the
+// others are as they were. Called at most once a refresh and only after
+// open_display succeeded; a frame of another size is ignored.
+void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row);
 
 // The next input event, in the order the person made them: timeout_ms 0 polls
 // (and must cost next to nothing, as the program's loop polls without pause),
