@@ -49,6 +49,7 @@
 #include "platform/private/input.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/present.h"
+#include "platform/private/ring.h"
 #include "platform/private/screen.h"
 #include "platform/private/text_watch.h"
 
@@ -343,16 +344,6 @@ constexpr std::uint64_t busy_slice_us = 12000;
 constexpr int rests_before_long = 4;
 constexpr int long_rest_ms = 100;
 
-bool set_up = false;
-bool ended = false;
-bool display = false;
-int frame_w = 0, frame_h = 0;
-std::vector<std::uint32_t> rgba;
-std::uint64_t refresh_interval_us = 1000000 / 60;
-std::uint64_t last_turn_us = 0;
-bool touch_used = false;
-bool keys_wanted = false;
-int quiet_rests = 0;
 // The strings drawn since the person last did something (a press, a release,
 // a key): those a read begins under, still to be seen, are its caption and
 // its prompt.
@@ -360,34 +351,57 @@ struct Drawn {
     std::string cp866;
     int x, y, width, height, colour;
 };
-std::vector<Drawn> drawn_lately;
 constexpr std::size_t drawn_kept = 8;
-std::string typed; // the line being read, as the console echoes it
 
-// The picture as the program first waited with it: a page asks before it is
-// left with another one on the screen.
-std::vector<std::uint8_t> first_picture;
-bool first_kept = false;
-std::uint64_t rest_generation = 0;
-Cursor rest_cursor;
+// Everything the page's backend keeps.
+struct Web {
+    bool set_up = false;
+    bool ended = false;
+    bool display = false;
+    int frame_w = 0, frame_h = 0;
+    std::vector<std::uint32_t> rgba;
+    std::uint64_t refresh_interval_us = 1000000 / 60;
+    std::uint64_t last_turn_us = 0;
+    bool touch_used = false;
+    bool keys_wanted = false;
+    int quiet_rests = 0;
+    std::vector<Drawn> drawn_lately;
+    std::string typed; // the line being read, as the console echoes it
+    // The picture as the program first waited with it: a page asks before it
+    // is left with another one on the screen.
+    std::vector<std::uint8_t> first_picture;
+    bool first_kept = false;
+    std::uint64_t rest_generation = 0;
+    Cursor rest_cursor;
+    // Translated events waiting to be handed out.
+    Ring<Event, 1024> pending;
+};
 
-// Translated events waiting to be handed out.
-std::array<Event, 1024> pending;
-std::size_t pending_head = 0, pending_count = 0;
+Web web;
 
 void push(const Event& e) {
-    if (ended) return;
+    if (web.ended) return;
     // Consecutive moves only matter for where they end.
-    if (e.kind == EventKind::MouseMove && pending_count > 0) {
-        Event& last = pending[(pending_head + pending_count - 1) % pending.size()];
-        if (last.kind == EventKind::MouseMove) {
-            last = e;
-            return;
-        }
+    Event* last = web.pending.back();
+    if (e.kind == EventKind::MouseMove && last && last->kind == EventKind::MouseMove) {
+        *last = e;
+        return;
     }
-    if (pending_count == pending.size()) return;
-    pending[(pending_head + pending_count) % pending.size()] = e;
-    ++pending_count;
+    if (web.pending.full()) {
+        // The oldest move gives way: a later position stands for it.
+        Ring<Event, 1024> rest;
+        bool dropped = false;
+        Event held;
+        while (web.pending.pop(held)) {
+            if (!dropped && held.kind == EventKind::MouseMove) {
+                dropped = true;
+                continue;
+            }
+            rest.push(held);
+        }
+        web.pending = rest;
+    }
+    if (!web.pending.push(e)) return;
     js_wake();
 }
 
@@ -395,10 +409,7 @@ void handed_out(const Event& e);
 void text_watched(const ShownText& t);
 
 bool pop(Event& e) {
-    if (pending_count == 0) return false;
-    e = pending[pending_head];
-    pending_head = (pending_head + 1) % pending.size();
-    --pending_count;
+    if (!web.pending.pop(e)) return false;
     handed_out(e);
     return true;
 }
@@ -464,7 +475,7 @@ EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
         return EM_TRUE;
     }
     // Tab separates numbers; while nothing is read it moves the focus as usual.
-    if (key == "Tab" && !ctrl && !alt && !meta && keys_wanted) {
+    if (key == "Tab" && !ctrl && !alt && !meta && web.keys_wanted) {
         push_key(Key::Tab);
         return EM_TRUE;
     }
@@ -485,7 +496,7 @@ EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
 // A pointer's event, its position already a frame pixel: kind 0 a move, 1 a
 // button going down, 2 one coming up.
 void pointer(int kind, int x, int y, int button, bool touch) {
-    if (touch) touch_used = true;
+    if (touch) web.touch_used = true;
     Event e;
     e.kind = kind == 1   ? EventKind::ButtonDown
              : kind == 2 ? EventKind::ButtonUp
@@ -502,30 +513,30 @@ void listen(bool on) {
 }
 
 void set_up_page() {
-    if (set_up) return;
-    set_up = true;
+    if (web.set_up) return;
+    web.set_up = true;
     listen(true);
     js_listen_to_pointer();
     js_listen_to_field();
     watch_text(text_watched);
-    last_turn_us = now_us();
+    web.last_turn_us = now_us();
 }
 
 // Suspends the program as js_wait does; the next turn is due a slice later.
 void suspend(int timeout_ms) {
     js_wait(timeout_ms);
-    last_turn_us = now_us();
+    web.last_turn_us = now_us();
 }
 
 // How long a rest asked for timeout_ms lasts at most.
 int rest_length(int timeout_ms) {
     const Screen& s = screen();
     const Cursor& c = cursor();
-    const bool drawn = s.generation != rest_generation || c != rest_cursor;
-    rest_generation = s.generation;
-    rest_cursor = c;
-    if (drawn) quiet_rests = 0;
-    if (quiet_rests < rests_before_long || timeout_ms >= long_rest_ms) return timeout_ms;
+    const bool drawn = s.generation != web.rest_generation || c != web.rest_cursor;
+    web.rest_generation = s.generation;
+    web.rest_cursor = c;
+    if (drawn) web.quiet_rests = 0;
+    if (web.quiet_rests < rests_before_long || timeout_ms >= long_rest_ms) return timeout_ms;
     // Whatever is to be seen is seen before the longer rest.
     present_if_due(true);
     return long_rest_ms;
@@ -551,8 +562,8 @@ void text_watched(const ShownText& t) {
         say(2, to_utf8(t.cp866));
         return;
     }
-    if (drawn_lately.size() == drawn_kept) drawn_lately.erase(drawn_lately.begin());
-    drawn_lately.push_back({std::string(t.cp866), t.x, t.y, t.width, t.height, t.colour});
+    if (web.drawn_lately.size() == drawn_kept) web.drawn_lately.erase(web.drawn_lately.begin());
+    web.drawn_lately.push_back({std::string(t.cp866), t.x, t.y, t.width, t.height, t.colour});
 }
 
 // Whether a drawn string may still be seen: its colour is still in its box.
@@ -575,34 +586,34 @@ bool still_seen(const Drawn& d) {
 // it goes on the typed line too, as the console shows it.
 void handed_out(const Event& e) {
     if (e.kind == EventKind::MouseMove) return;
-    drawn_lately.clear();
-    if (!keys_wanted) return;
-    const std::size_t was = typed.size();
+    web.drawn_lately.clear();
+    if (!web.keys_wanted) return;
+    const std::size_t was = web.typed.size();
     if (e.kind == EventKind::Text) {
         const int b = cp866_from_unicode(e.ch);
-        append_utf8(typed, cp866_to_unicode(static_cast<std::uint8_t>(b < 0 ? '?' : b)));
+        append_utf8(web.typed, cp866_to_unicode(static_cast<std::uint8_t>(b < 0 ? '?' : b)));
     } else if (e.kind == EventKind::Key && e.key == Key::Tab) {
-        typed += ' ';
+        web.typed += ' ';
     } else if (e.kind == EventKind::Key && e.key == Key::Backspace) {
-        while (!typed.empty() && (static_cast<unsigned char>(typed.back()) & 0xC0) == 0x80)
-            typed.pop_back();
-        if (!typed.empty()) typed.pop_back();
+        while (!web.typed.empty() && (static_cast<unsigned char>(web.typed.back()) & 0xC0) == 0x80)
+            web.typed.pop_back();
+        if (!web.typed.empty()) web.typed.pop_back();
     } else if (e.kind == EventKind::Key && e.key == Key::Escape) {
-        typed.clear();
+        web.typed.clear();
     }
-    if (typed.size() != was || e.kind == EventKind::Key) say(1, typed);
+    if (web.typed.size() != was || e.kind == EventKind::Key) say(1, web.typed);
 }
 
 void want_keys(bool on) {
-    if (keys_wanted == on) return;
-    keys_wanted = on;
-    js_want_keys(on, touch_used);
+    if (web.keys_wanted == on) return;
+    web.keys_wanted = on;
+    js_want_keys(on, web.touch_used);
     if (!on) return;
     std::string lines;
-    for (const Drawn& d : drawn_lately)
+    for (const Drawn& d : web.drawn_lately)
         if (still_seen(d)) lines += (lines.empty() ? "" : "\n") + to_utf8(d.cp866);
-    drawn_lately.clear();
-    typed.clear();
+    web.drawn_lately.clear();
+    web.typed.clear();
     say(0, lines);
 }
 
@@ -611,23 +622,24 @@ void want_keys(bool on) {
 bool open_display(int width, int height) {
     set_up_page();
     if (!js_open_canvas(width, height)) return false;
-    display = true;
-    frame_w = width;
-    frame_h = height;
+    web.display = true;
+    web.frame_w = width;
+    web.frame_h = height;
     // The canvas is black until the first frame comes.
-    rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
+    web.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                    0xFF000000u);
     return true;
 }
 
 void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row) {
-    if (!display || width != frame_w || height != frame_h) return;
+    if (!web.display || width != web.frame_w || height != web.frame_h) return;
     first_row = first_row < 0 ? 0 : first_row > height ? height : first_row;
     end_row = end_row < first_row ? first_row : end_row > height ? height : end_row;
     if (first_row == end_row) return;
     const std::size_t from = static_cast<std::size_t>(first_row) * static_cast<std::size_t>(width);
     const std::size_t to = static_cast<std::size_t>(end_row) * static_cast<std::size_t>(width);
-    for (std::size_t i = from; i < to; ++i) rgba[i] = to_canvas(rgb[i]);
-    js_present(rgba.data(), width, height, first_row, end_row);
+    for (std::size_t i = from; i < to; ++i) web.rgba[i] = to_canvas(rgb[i]);
+    js_present(web.rgba.data(), width, height, first_row, end_row);
 }
 
 void text_input(bool on) {
@@ -637,27 +649,27 @@ void text_input(bool on) {
 
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
-    if (display && !first_kept && timeout_ms != 0) {
-        first_picture = screen().pixels;
-        first_kept = true;
+    if (web.display && !web.first_kept && timeout_ms != 0) {
+        web.first_picture = screen().pixels;
+        web.first_kept = true;
     }
     if (pop(e)) return true;
     if (timeout_ms == 0) {
-        if (now_us() - last_turn_us >= busy_slice_us) suspend(0);
+        if (now_us() - web.last_turn_us >= busy_slice_us) suspend(0);
         return pop(e);
     }
     if (timeout_ms < 0) {
-        while (pending_count == 0) suspend(-1);
+        while (web.pending.size() == 0) suspend(-1);
         return pop(e);
     }
     const int length_ms = rest_length(timeout_ms);
     const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(length_ms) * 1000u;
-    while (pending_count == 0) {
+    while (web.pending.size() == 0) {
         const std::uint64_t now = now_us();
         if (now >= deadline) break;
         suspend(static_cast<int>((deadline - now + 999) / 1000));
     }
-    quiet_rests = pending_count == 0 ? quiet_rests + 1 : 0;
+    web.quiet_rests = web.pending.size() == 0 ? web.quiet_rests + 1 : 0;
     return pop(e);
 }
 
@@ -668,7 +680,7 @@ std::uint64_t now_us() {
 }
 
 std::uint64_t refresh_us() {
-    return refresh_interval_us;
+    return web.refresh_interval_us;
 }
 
 void terminal_write(std::string_view utf8) {
@@ -706,18 +718,19 @@ bool announce_end(int) {
 }
 
 void end_program(int code) {
-    ended = true;
+    web.ended = true;
     listen(false);
     want_keys(false);
     // The pointer is the system's from now on: the last picture stays without
     // the drawn one, which would no longer follow it.
     const Screen& s = screen();
-    if (display && s.width == frame_w && s.height == frame_h && s.pixels.size() == rgba.size()) {
+    if (web.display && s.width == web.frame_w && s.height == web.frame_h &&
+        s.pixels.size() == web.rgba.size()) {
         std::uint32_t palette[16];
         screen_palette(s, palette);
-        for (std::size_t i = 0; i < rgba.size(); ++i)
-            rgba[i] = to_canvas(palette[s.pixels[i] & 15]);
-        js_present(rgba.data(), frame_w, frame_h, 0, frame_h);
+        for (std::size_t i = 0; i < web.rgba.size(); ++i)
+            web.rgba[i] = to_canvas(palette[s.pixels[i] & 15]);
+        js_present(web.rgba.data(), web.frame_w, web.frame_h, 0, web.frame_h);
     }
     js_ended(code);
     // The program stays where it is, suspended for good: a page has no process
@@ -739,7 +752,7 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, int x, int y, int button, int to
 // waited with (the page asks before it is left then).
 EMSCRIPTEN_KEEPALIVE int web_picture_changed() {
     using namespace platform::backend;
-    return first_kept && platform::screen().pixels != first_picture ? 1 : 0;
+    return web.first_kept && platform::screen().pixels != web.first_picture ? 1 : 0;
 }
 
 // A character the text field took in.
@@ -750,6 +763,6 @@ EMSCRIPTEN_KEEPALIVE void web_typed(std::uint32_t code_point) {
 // The display's refresh interval as the page measured it.
 EMSCRIPTEN_KEEPALIVE void web_set_refresh_us(double us) {
     if (us >= 2000 && us <= 100000)
-        platform::backend::refresh_interval_us = static_cast<std::uint64_t>(us);
+        platform::backend::web.refresh_interval_us = static_cast<std::uint64_t>(us);
 }
 }
