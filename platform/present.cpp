@@ -76,18 +76,21 @@ Shown shown;
 Pending pending;
 Converted converted; // also the frame last presented
 
-// Whether row y's colour numbers may differ from those converted last.
-bool row_differs(const Screen& s, int y) {
-    const Converted& f = converted;
-    if (f.rows_known && s.row_generation[std::size_t(y)] <= f.generation) return false;
-    const std::size_t at = std::size_t(y) * std::size_t(s.width);
-    return std::memcmp(&s.pixels[at], &f.pixels[at], std::size_t(s.width)) != 0;
-}
-
 // Whether rows can be told apart by their generations.
 bool rows_tracked(const Screen& s) {
     return s.row_generation.size() == std::size_t(s.height) &&
            s.pixels.size() == std::size_t(s.width) * std::size_t(s.height);
+}
+
+// Whether row y's colour numbers may differ from those converted last. Their
+// generations tell only on a screen that keeps them now, of a conversion
+// that had them too.
+bool row_differs(const Screen& s, int y) {
+    const Converted& f = converted;
+    if (f.rows_known && rows_tracked(s) && s.row_generation[std::size_t(y)] <= f.generation)
+        return false;
+    const std::size_t at = std::size_t(y) * std::size_t(s.width);
+    return std::memcmp(&s.pixels[at], &f.pixels[at], std::size_t(s.width)) != 0;
 }
 
 // Converts what changed; first and end are the rows that may differ from the

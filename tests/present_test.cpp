@@ -7,6 +7,7 @@
 #include "cases.h"
 #include "fresh.h"
 #include "platform/backends/headless.h"
+#include "platform/graph.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/present.h"
 #include "platform/private/screen.h"
@@ -73,5 +74,24 @@ TEST_P(Present, OnlyChangesReachTheDisplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Present, ::testing::ValuesIn(changes), CaseName{});
+
+// What is kept of a frame converted on a screen that told its rows apart says
+// nothing of a later screen that does not: every row of it is looked at.
+TEST(PresentRows, AScreenWithoutRowGenerationsAfterOneWithThem) {
+    start_afresh();
+    std::int16_t driver = 0, mode = 0;
+    initgraph(driver, mode, "");
+    platform::present_if_due(true);
+    start_afresh();
+    auto& s = platform::screen();
+    ASSERT_TRUE(s.row_generation.empty());
+    s.open = true;
+    s.pixels.assign(640 * 480, 0);
+    s.pixels[200 * 640 + 10] = 3;
+    ++s.generation;
+    platform::present_if_due(true);
+    ASSERT_NE(headless::last_frame(), nullptr);
+    EXPECT_EQ(headless::last_frame()[200 * 640 + 10], platform::default_palette[3]);
+}
 
 } // namespace
