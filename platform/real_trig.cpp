@@ -321,9 +321,27 @@ bool clear_of_halfway(double y) {
     return std::abs(low - 0x1000) > 8;
 }
 
+// Whether the C library's sin and cos are as close as clear_of_halfway needs,
+// checked once where a library that reduces by a short pi (the x87's, as
+// mingw-w64's does) goes astray. Where they are not, the precise evaluation
+// does all the work.
+bool library_close_enough() {
+    static const bool close = [] {
+        for (double x : {0x1.921fb54442p+1, 0x1.ec10424912p+77, 0x1.fffffffffep+126})
+            for (bool sine : {true, false}) {
+                const double y = sine ? std::sin(x) : std::cos(x);
+                if (clear_of_halfway(y) && round40(y) != trig40_precise(x, sine)) return false;
+            }
+        return true;
+    }();
+    return close;
+}
+
 double trig40(double x, bool sine) {
-    const double y = sine ? std::sin(x) : std::cos(x);
-    if (clear_of_halfway(y)) return round40(y);
+    if (library_close_enough()) {
+        const double y = sine ? std::sin(x) : std::cos(x);
+        if (clear_of_halfway(y)) return round40(y);
+    }
     return trig40_precise(x, sine);
 }
 

@@ -16,6 +16,12 @@
 #include <dlfcn.h>
 #include <elf.h>
 #define PLOTTER_HAVE_DLADDR 1
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 namespace {
@@ -33,6 +39,15 @@ std::uintptr_t image_address(const void* place) {
     std::uint16_t type;
     std::memcpy(&type, ident + EI_NIDENT, sizeof type);
     return type == ET_EXEC ? addr : addr - base;
+#elif defined(_WIN32)
+    // Windows loads the image anywhere: the offset from its base, which the
+    // image's symbols give less its preferred base.
+    HMODULE module = nullptr;
+    if (place == nullptr || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                    GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                static_cast<LPCWSTR>(place), &module))
+        return 0;
+    return addr - reinterpret_cast<std::uintptr_t>(module);
 #else
     return addr;
 #endif

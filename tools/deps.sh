@@ -2,6 +2,7 @@
 # Installs the Debian packages that building, running and testing need, when missing.
 #   tools/deps.sh        the program, its tests and benchmarks
 #   tools/deps.sh web    and also the web page's build and browser tests
+#   tools/deps.sh windows  and also the Windows build (mingw-w64) and its tests under Wine
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev openbox
@@ -10,6 +11,9 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev ope
   wmctrl desktop-file-utils dpkg-dev man-db lintian locales)
 if [ "${1:-}" = web ]; then
   packages+=(emscripten node-acorn chromium nodejs)
+fi
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 python3)
 fi
 
 missing=()

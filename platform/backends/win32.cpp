@@ -1,0 +1,1129 @@
+// The Windows backend: the program as one .exe over the Windows API (Windows 7
+// and later; per-monitor DPI and the precise wait timer from Windows 10).
+//
+// One window of its own class, full screen at start on the monitor the pointer
+// is on: a borderless window over the whole monitor. Alt+Enter switches to a
+// framed window, the largest whole multiple of the frame that fits the
+// monitor's work area with its borders, centred, and back; the framed window
+// can be resized and maximised, not made smaller than the frame. The frame is
+// scaled as in the desktop window (layout.h): the largest whole factor that
+// fits, nearest-neighbour, centred on black bars, drawn into a DIB section of
+// the client area's size and copied to the window, only the part that changed.
+// The manifest makes the process per-monitor DPI aware, so sizes here are the
+// monitor's own pixels and the system never stretches the picture. The system
+// pointer shows over the bars only; presses over the bars are not passed on,
+// except a release that ends a press passed on, and the mouse is captured
+// while a button is held.
+//
+// Keys: Enter, Backspace, Esc and Tab from WM_KEYDOWN; typed text from WM_CHAR
+// (surrogate pairs joined), taken only while a line is read, the input method
+// switched off otherwise; Ctrl+C, Ctrl+Break and Ctrl+Pause (not with AltGr,
+// which is Ctrl+Alt here) are Break; Alt+F4 and the close button close; Ctrl+F5
+// saves the picture as a palette PNG, written here over zlib (Debian ships
+// zlib for mingw, not libpng), in the Pictures known folder, else the current
+// one, under the desktop window's name rule. The system menu is not opened
+// from the keyboard (Alt, F10, Alt+Space), so that a key never lands in it.
+// Any other key is passed on as of no use but to answer the wait at the end.
+// The title is "Графопостроитель" where the user's interface language is
+// Russian, else "Plotter", and says so when the program has ended.
+//
+// Waits: MsgWaitForMultipleObjectsEx on the message queue, the event an
+// interrupt sets and, for a bounded wait, a high-resolution waitable timer
+// (Windows 10 1803 and later; elsewhere the system timer is set to 1 ms). The
+// clock is QueryPerformanceCounter; the refresh rate the monitor's mode, 60 Hz
+// when it does not tell.
+//
+// Standard streams: a GUI program has none of its own. Handles it was given
+// (redirections) are used; where one is missing it attaches to the console of
+// the process that started it, if any (cmd, PowerShell), writes there in
+// UTF-16 and reads the failure path's Enter there. Ctrl+C or Ctrl+Break in
+// that console is Ctrl+Break, as SIGINT is from a terminal elsewhere. Writing
+// and reading run on threads of their own, so that a full pipe or a console
+// held in selection never holds up the window: what is not taken yet is kept,
+// its last 4 KiB, and at the end waits up to 2 s, once the window has gone.
+//
+// Limits: the shell's prompt does not wait for a GUI program, so the program's
+// lines come between the shell's, and a line typed at that console may go to
+// the shell instead. There are no signals: closing the console ends the
+// program as Windows ends any console process (not with 129), and a program
+// ended from outside while it writes a picture leaves the passing file
+// (.plotter-picture-*.tmp) behind. Pictures are named in local time.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+// After windows.h, which they need.
+#include <imm.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <windowsx.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backends/layout.h"
+#include "platform/private/backend.h"
+#include "platform/private/mouse_driver.h"
+#include "platform/private/screen.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+namespace platform::backend {
+namespace {
+
+// Standard output or error: text waits here for the writer thread.
+struct Output {
+    HANDLE handle = nullptr;
+    bool console = false;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string waiting; // its last tail_bytes
+    bool writing = false;
+    bool started = false;
+};
+
+// Standard input: the reader thread's lines.
+struct Input {
+    HANDLE handle = nullptr;
+    bool console = false;
+    std::mutex lock;
+    std::deque<std::string> lines;
+    bool ended = false;
+    bool started = false;
+    HANDLE ready = nullptr; // set when a line or the end comes
+};
+
+constexpr std::size_t tail_bytes = 4096;
+constexpr std::size_t line_bytes = 1024;
+constexpr wchar_t window_class[] = L"PlotterWindow";
+
+// Everything the Windows backend keeps.
+struct Win32 {
+    bool process_started = false;
+    LARGE_INTEGER frequency{};
+    HINSTANCE instance = nullptr;
+    HWND window = nullptr;
+    int frame_w = 0, frame_h = 0;
+    bool fullscreen = true;
+    std::uint64_t refresh_interval_us = 1000000 / 60;
+    HMONITOR monitor = nullptr; // whose refresh rate that is
+    // The frame last presented, and the client area's picture of it.
+    std::vector<std::uint32_t> shown;
+    HDC memory_dc = nullptr;
+    HBITMAP buffer = nullptr;
+    HGDIOBJ first_bitmap = nullptr; // the memory DC's own, put back before a buffer goes
+    std::uint32_t* buffer_pixels = nullptr;
+    int buffer_w = 0, buffer_h = 0;
+    bool stale = true; // the buffer needs all of it drawn anew
+    // Translated events waiting to be handed out.
+    std::deque<Event> pending;
+    bool passed_down[3] = {};
+    bool text_on = false;
+    char16_t high_surrogate = 0;
+    // The client point the pointer was last moved to, whose move is not passed on.
+    bool warped = false;
+    POINT warp_point{};
+    std::uint64_t found_nothing_at = 0;
+    // Waits: the precise timer (null where there is none) and the interrupt's event.
+    HANDLE timer = nullptr;
+    HANDLE wake = nullptr;
+    std::atomic<bool> interrupted{false};
+    Output out, err;
+    Input in;
+};
+
+Win32 w;
+
+// --- Text at the edges ---
+
+std::wstring wide(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring s(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), s.data(), n);
+    return s;
+}
+
+std::string narrow(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(std::max(n, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), s.data(), n,
+                        nullptr, nullptr);
+    return s;
+}
+
+// The system's words for an error, without the line end.
+std::string reason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring s = n > 0 && text ? std::wstring(text, n) : L"error " + std::to_wstring(error);
+    if (text) LocalFree(text);
+    while (!s.empty() &&
+           (s.back() == L'\n' || s.back() == L'\r' || s.back() == L' ' || s.back() == L'.'))
+        s.pop_back();
+    return narrow(s);
+}
+
+// --- Standard streams ---
+
+void write_all(const Output& o, const std::string& text) {
+    if (o.console) {
+        const std::wstring t = wide(text);
+        for (std::size_t at = 0; at < t.size();) {
+            DWORD n = 0;
+            const auto part = static_cast<DWORD>(std::min<std::size_t>(t.size() - at, 8192));
+            if (!WriteConsoleW(o.handle, t.data() + at, part, &n, nullptr) || n == 0) return;
+            at += n;
+        }
+        return;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        DWORD n = 0;
+        const auto part = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 65536));
+        // A closed pipe is no error of the program's: what it would not take is dropped.
+        if (!WriteFile(o.handle, text.data() + at, part, &n, nullptr) || n == 0) return;
+        at += n;
+    }
+}
+
+void writer(Output* o) {
+    std::unique_lock<std::mutex> hold(o->lock);
+    for (;;) {
+        o->changed.wait(hold, [o] { return !o->waiting.empty(); });
+        std::string text;
+        text.swap(o->waiting);
+        o->writing = true;
+        hold.unlock();
+        write_all(*o, text);
+        hold.lock();
+        o->writing = false;
+        o->changed.notify_all();
+    }
+}
+
+void write_to(Output& o, std::string_view utf8) {
+    if (!o.handle || utf8.empty()) return;
+    std::lock_guard<std::mutex> hold(o.lock);
+    if (!o.started) {
+        std::thread(writer, &o).detach();
+        o.started = true;
+    }
+    o.waiting.append(utf8);
+    if (o.waiting.size() > tail_bytes) {
+        // Whole characters only.
+        std::size_t cut = o.waiting.size() - tail_bytes;
+        while (cut < o.waiting.size() &&
+               (static_cast<unsigned char>(o.waiting[cut]) & 0xC0) == 0x80)
+            ++cut;
+        o.waiting.erase(0, cut);
+    }
+    o.changed.notify_all();
+}
+
+bool kept(Output& o) {
+    std::lock_guard<std::mutex> hold(o.lock);
+    return !o.waiting.empty() || o.writing;
+}
+
+void flush_by(Output& o, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> hold(o.lock);
+    o.changed.wait_until(hold, deadline, [&o] { return o.waiting.empty() && !o.writing; });
+}
+
+void write_error(std::string_view utf8) {
+    write_to(w.err, utf8);
+}
+
+void reader(Input* in) {
+    std::string line;
+    bool ended = false;
+    const auto finish = [&] {
+        std::lock_guard<std::mutex> hold(in->lock);
+        in->lines.push_back(line);
+        line.clear();
+        SetEvent(in->ready);
+    };
+    const auto take = [&](std::string_view bytes) {
+        for (char c : bytes) {
+            if (c != '\n') {
+                // The rest of a long line is dropped as it comes.
+                if (line.size() < line_bytes) line += c;
+                continue;
+            }
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // Ctrl+Z alone on a console line is the end of input there.
+            if (in->console && line == "\x1a") {
+                ended = true;
+                line.clear();
+                return;
+            }
+            finish();
+        }
+    };
+    while (!ended) {
+        if (in->console) {
+            wchar_t units[512];
+            DWORD n = 0;
+            if (!ReadConsoleW(in->handle, units, 512, &n, nullptr)) {
+                // Ctrl+C cuts a console read short; the input goes on.
+                if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
+                break;
+            }
+            take(narrow(std::wstring_view(units, n)));
+        } else {
+            char bytes[4096];
+            DWORD n = 0;
+            if (!ReadFile(in->handle, bytes, sizeof bytes, &n, nullptr) || n == 0) break;
+            take(std::string_view(bytes, n));
+        }
+    }
+    if (!line.empty()) finish();
+    std::lock_guard<std::mutex> hold(in->lock);
+    in->ended = true;
+    SetEvent(in->ready);
+}
+
+BOOL WINAPI console_control(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    w.interrupted = true;
+    SetEvent(w.wake);
+    return TRUE;
+}
+
+bool usable(HANDLE h) {
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+// Once, before anything else: the clock, the streams and the interrupt.
+void start_process() {
+    if (w.process_started) return;
+    w.process_started = true;
+    QueryPerformanceFrequency(&w.frequency);
+    w.instance = GetModuleHandleW(nullptr);
+    w.wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    w.in.ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    // The console of the process that started this one, for the streams it did
+    // not give and for its Ctrl+C.
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        const auto open = [](const wchar_t* name, DWORD access) {
+            return CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        };
+        if (!usable(in)) in = open(L"CONIN$", GENERIC_READ | GENERIC_WRITE);
+        if (!usable(out)) out = open(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
+        if (!usable(err)) err = open(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
+        SetConsoleCtrlHandler(console_control, TRUE);
+    }
+    DWORD mode = 0;
+    if (usable(in)) {
+        w.in.handle = in;
+        w.in.console = GetConsoleMode(in, &mode) != 0;
+    }
+    for (auto [o, h] : {std::pair{&w.out, out}, std::pair{&w.err, err}}) {
+        if (!usable(h)) continue;
+        o->handle = h;
+        o->console = GetConsoleMode(h, &mode) != 0;
+    }
+}
+
+// Takes an interrupt from the console as a Break; the event first, so that
+// none set meanwhile is lost.
+void take_interrupt() {
+    if (!w.wake) return;
+    ResetEvent(w.wake);
+    if (w.interrupted.exchange(false)) w.pending.push_back(Event{.kind = EventKind::Break});
+}
+
+// --- The picture ---
+
+layout::View view() {
+    RECT r{};
+    if (w.window) GetClientRect(w.window, &r);
+    return layout::make_view(w.frame_w, w.frame_h, r.right, r.bottom, r.right, r.bottom);
+}
+
+void free_buffer() {
+    if (w.buffer) {
+        SelectObject(w.memory_dc, w.first_bitmap);
+        DeleteObject(w.buffer);
+    }
+    w.buffer = nullptr;
+    w.buffer_pixels = nullptr;
+    w.buffer_w = w.buffer_h = 0;
+}
+
+// A buffer of the client area's size, when it has changed.
+bool fit_buffer(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    if (w.buffer && r.right == w.buffer_w && r.bottom == w.buffer_h) return true;
+    free_buffer();
+    if (r.right <= 0 || r.bottom <= 0) return false;
+    if (!w.memory_dc) w.memory_dc = CreateCompatibleDC(nullptr);
+    if (!w.memory_dc) return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = r.right;
+    info.bmiHeader.biHeight = -r.bottom; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32; // 0x00RRGGBB, as the frame is
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    w.buffer = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!w.buffer) return false;
+    w.first_bitmap = SelectObject(w.memory_dc, w.buffer);
+    w.buffer_pixels = static_cast<std::uint32_t*>(bits);
+    w.buffer_w = r.right;
+    w.buffer_h = r.bottom;
+    w.stale = true;
+    return true;
+}
+
+// Frame pixels r into the buffer (all: the whole of it, bars included);
+// returns the buffer's pixels that changed.
+layout::Rect render(layout::Rect r, bool all) {
+    if (!w.buffer_pixels || w.shown.empty()) return {};
+    const layout::View v =
+        layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h, w.buffer_w, w.buffer_h);
+    if (all) {
+        layout::fill_bars(v, 0, w.buffer_pixels, w.buffer_w);
+        r = {0, 0, w.frame_w, w.frame_h};
+    }
+    layout::Rect o = layout::scale(v, w.shown.data(), r, w.buffer_pixels, w.buffer_w);
+    GdiFlush();
+    w.stale = false;
+    if (all) o = {0, 0, w.buffer_w, w.buffer_h};
+    return o;
+}
+
+void copy_to(HDC dc, const layout::Rect& o) {
+    if (!o.empty()) BitBlt(dc, o.x, o.y, o.w, o.h, w.memory_dc, o.x, o.y, SRCCOPY);
+}
+
+// Frame pixels r onto the screen at once.
+void draw(const layout::Rect& r) {
+    if (!w.window || !fit_buffer(w.window)) return;
+    const layout::Rect o = render(r, w.stale);
+    if (o.empty()) return;
+    HDC dc = GetDC(w.window);
+    copy_to(dc, o);
+    ReleaseDC(w.window, dc);
+}
+
+void redraw() {
+    w.stale = true;
+    draw({});
+}
+
+void paint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (fit_buffer(hwnd)) {
+        if (w.stale) render({}, true);
+        const RECT& p = ps.rcPaint;
+        copy_to(dc, {p.left, p.top, p.right - p.left, p.bottom - p.top});
+    }
+    EndPaint(hwnd, &ps);
+}
+
+void read_refresh_rate() {
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    int rate = 0;
+    if (GetMonitorInfoW(MonitorFromWindow(w.window, MONITOR_DEFAULTTOPRIMARY), &info) &&
+        EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode))
+        rate = static_cast<int>(mode.dmDisplayFrequency);
+    // 0 and 1 stand for the hardware's default.
+    w.refresh_interval_us = 1000000u / static_cast<unsigned>(rate > 1 ? rate : 60);
+    w.monitor = MonitorFromWindow(w.window, MONITOR_DEFAULTTOPRIMARY);
+}
+
+// --- Window geometry ---
+
+// A call of user32 that older systems lack, or null.
+template <typename Fn> Fn user32_call(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC p = user32 ? GetProcAddress(user32, name) : nullptr;
+    // Through the one function type that every other converts to without a warning.
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
+}
+
+UINT window_dpi() {
+    static const auto get = user32_call<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    const UINT dpi = get && w.window ? get(w.window) : 0;
+    return dpi ? dpi : 96;
+}
+
+// The borders a framed window has around its client area, at the window's DPI.
+RECT borders(DWORD style) {
+    static const auto adjust =
+        user32_call<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    RECT r{0, 0, 0, 0};
+    if (!adjust || !adjust(&r, style, FALSE, 0, window_dpi()))
+        AdjustWindowRectEx(&r, style, FALSE, 0);
+    return RECT{-r.left, -r.top, r.right, r.bottom};
+}
+
+RECT monitor_rect(bool work_area) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR m = w.window ? MonitorFromWindow(w.window, MONITOR_DEFAULTTONEAREST) : [] {
+        POINT p{};
+        GetCursorPos(&p);
+        return MonitorFromPoint(p, MONITOR_DEFAULTTOPRIMARY);
+    }();
+    if (!GetMonitorInfoW(m, &info)) return RECT{0, 0, 2 * w.frame_w, 2 * w.frame_h};
+    return work_area ? info.rcWork : info.rcMonitor;
+}
+
+constexpr DWORD framed_style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+constexpr DWORD fullscreen_style = WS_POPUP | WS_VISIBLE;
+
+void to_window() {
+    const RECT work = monitor_rect(true);
+    const RECT b = borders(framed_style);
+    const int room_w = work.right - work.left - b.left - b.right;
+    const int room_h = work.bottom - work.top - b.top - b.bottom;
+    const int k = layout::window_factor(w.frame_w, w.frame_h, room_w, room_h);
+    const int client_w = k * w.frame_w, client_h = k * w.frame_h;
+    // Where even the frame's own size does not fit, the title bar and the
+    // panel's corner stay on the screen and the bottom right is cut off.
+    const int x = work.left + std::max(0, (room_w - client_w) / 2);
+    const int y = work.top + std::max(0, (room_h - client_h) / 2);
+    SetWindowLongPtrW(w.window, GWL_STYLE, framed_style);
+    SetWindowPos(w.window, HWND_NOTOPMOST, x, y, client_w + b.left + b.right,
+                 client_h + b.top + b.bottom, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+void to_fullscreen() {
+    if (IsZoomed(w.window)) ShowWindow(w.window, SW_RESTORE);
+    const RECT m = monitor_rect(false);
+    SetWindowLongPtrW(w.window, GWL_STYLE, fullscreen_style);
+    SetWindowPos(w.window, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                 SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+// The pointer onto frame pixel (x, y).
+void warp_to_frame(int x, int y) {
+    if (!w.window) return;
+    int wx = 0, wy = 0;
+    layout::to_window(view(), x, y, wx, wy);
+    POINT p{wx, wy};
+    ClientToScreen(w.window, &p);
+    // Moves from before are stale now.
+    MSG m;
+    while (PeekMessageW(&m, w.window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+    }
+    w.pending.erase(std::remove_if(w.pending.begin(), w.pending.end(),
+                                   [](const Event& e) { return e.kind == EventKind::MouseMove; }),
+                    w.pending.end());
+    if (SetCursorPos(p.x, p.y)) {
+        w.warped = true;
+        w.warp_point = POINT{wx, wy};
+    }
+}
+
+void toggle_fullscreen() {
+    if (w.fullscreen)
+        to_window();
+    else
+        to_fullscreen();
+    w.fullscreen = !w.fullscreen;
+    redraw();
+    // The pointer stays on the pixel the program knows it on, which is
+    // elsewhere in the window now.
+    warp_to_frame(cursor().x, cursor().y);
+}
+
+// --- The picture file ---
+
+void put32(std::string& s, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void put_chunk(std::string& png, const char* type, const std::string& data) {
+    put32(png, static_cast<std::uint32_t>(data.size()));
+    const std::string body = type + data;
+    png += body;
+    put32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                static_cast<uInt>(body.size()))));
+}
+
+// w x h colour numbers as an 8-bit palette PNG of 16 colours; empty on failure.
+std::string encode_png(const std::uint8_t* pixels, int width, int height,
+                       const std::uint32_t palette[16]) {
+    std::string header;
+    put32(header, static_cast<std::uint32_t>(width));
+    put32(header, static_cast<std::uint32_t>(height));
+    header += std::string{8, 3, 0, 0, 0}; // depth, palette, deflate, filters, no interlace
+    std::string colours;
+    for (int i = 0; i < 16; ++i)
+        for (int shift : {16, 8, 0}) colours += static_cast<char>((palette[i] >> shift) & 0xFF);
+    // Each row after its filter byte (none).
+    const auto row = static_cast<std::size_t>(width);
+    std::string raw((row + 1) * static_cast<std::size_t>(height), '\0');
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        for (std::size_t x = 0; x < row; ++x)
+            raw[y * (row + 1) + 1 + x] = static_cast<char>(pixels[y * row + x] & 15);
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    packed.resize(size);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    put_chunk(png, "IHDR", header);
+    put_chunk(png, "PLTE", colours);
+    put_chunk(png, "IDAT", packed);
+    put_chunk(png, "IEND", {});
+    return png;
+}
+
+bool is_folder(const std::wstring& path) {
+    const DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::wstring pictures_folder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path)) && path)
+        folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// Writes a new file; false with the error when it cannot.
+bool write_new(const std::wstring& path, const std::string& bytes, DWORD& error) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    DWORD n = 0;
+    bool written = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) &&
+                   n == bytes.size();
+    if (!written) error = GetLastError();
+    if (!CloseHandle(f) && written) {
+        written = false;
+        error = GetLastError();
+    }
+    return written;
+}
+
+// The picture as the program drew it, without the pointer, as
+// plotter-YYYYMMDD-HHMMSS.png (-1, -2, ... when taken) in the Pictures folder,
+// else the current one; each written under a passing name first, so that no
+// half-written picture is ever there, and given its name only where that is free.
+void save_picture() {
+    const Screen& s = screen();
+    if (s.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
+        return;
+    std::uint32_t palette[16];
+    screen_palette(s, palette);
+    const std::string png = encode_png(s.pixels.data(), s.width, s.height, palette);
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    wchar_t stamp[32];
+    swprintf(stamp, 32, L"%04u%02u%02u-%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+             t.wSecond);
+    std::vector<std::wstring> folders;
+    if (const std::wstring p = pictures_folder(); is_folder(p)) folders.push_back(p);
+    folders.emplace_back(); // the current folder
+    for (const std::wstring& folder : folders) {
+        const std::wstring prefix = folder.empty() ? L"" : folder + L"\\";
+        const std::wstring temp = prefix + L".plotter-picture-" +
+                                  std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(GetTickCount64()) + L".tmp";
+        DWORD error = ERROR_WRITE_FAULT;
+        if (!png.empty() && write_new(temp, png, error)) {
+            for (int n = 0; n < 1000; ++n) {
+                const std::wstring path = prefix + L"plotter-" + stamp +
+                                          (n == 0 ? L"" : L"-" + std::to_wstring(n)) + L".png";
+                // Fails where the name is taken: nothing already there is overwritten.
+                if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                    write_error("plotter: picture saved as " + narrow(path) + "\n");
+                    return;
+                }
+                error = GetLastError();
+                if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+            }
+            DeleteFileW(temp.c_str());
+        }
+        write_error("plotter: the picture could not be saved in " +
+                    (folder.empty() ? std::string("the current folder") : narrow(folder)) + ": " +
+                    reason(error) + "\n");
+    }
+    write_error("plotter: the picture could not be saved\n");
+}
+
+// --- Input ---
+
+void push(const Event& e) {
+    w.pending.push_back(e);
+}
+
+void push_kind(EventKind kind) {
+    push(Event{.kind = kind});
+}
+
+void push_key(Key k) {
+    push(Event{.kind = EventKind::Key, .key = k});
+}
+
+// Keys that are only held with others (Alt of Alt+F4, Ctrl of Ctrl+F5), and
+// the input method's stand-in for a key it takes.
+bool is_modifier(WPARAM vk) {
+    switch (vk) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_PROCESSKEY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void key_down(WPARAM vk, LPARAM lp, bool alt) {
+    const bool repeat = (lp & (LPARAM{1} << 30)) != 0;
+    const auto scan = static_cast<unsigned>((lp >> 16) & 0xFF);
+    // AltGr is Ctrl+Alt: what it types is no Ctrl+ key.
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
+    if (alt && vk == VK_RETURN) {
+        if (!repeat) toggle_fullscreen();
+    } else if (alt && vk == VK_F4) {
+        push_kind(EventKind::Quit);
+    } else if (ctrl && vk == VK_F5) {
+        if (!repeat) save_picture();
+    } else if (ctrl && (vk == 'C' || scan == 0x2E || vk == VK_CANCEL || vk == VK_PAUSE)) {
+        push_kind(EventKind::Break);
+    } else if (vk == VK_RETURN) {
+        push_key(Key::Enter);
+    } else if (vk == VK_BACK) {
+        push_key(Key::Backspace);
+    } else if (vk == VK_ESCAPE) {
+        push_key(Key::Escape);
+    } else if (vk == VK_TAB) {
+        push_key(Key::Tab);
+    } else if (!repeat && !is_modifier(vk)) {
+        push_kind(EventKind::Other);
+    }
+}
+
+void typed(WPARAM unit) {
+    const auto u = static_cast<char16_t>(unit);
+    char32_t c = u;
+    if (u >= 0xD800 && u < 0xDC00) {
+        w.high_surrogate = u;
+        return;
+    }
+    if (u >= 0xDC00 && u < 0xE000) {
+        if (!w.high_surrogate) return;
+        c = 0x10000 + ((char32_t{w.high_surrogate} - 0xD800) << 10) + (u - 0xDC00);
+    }
+    w.high_surrogate = 0;
+    // Control characters come as keys (Enter, Ctrl+C), never as text.
+    if (c < 0x20 || c == 0x7F || !w.text_on) return;
+    push(Event{.kind = EventKind::Text, .ch = c});
+}
+
+void mouse_event(EventKind kind, int cx, int cy, int button) {
+    const layout::FramePoint p = layout::to_frame(view(), cx, cy);
+    if (kind == EventKind::MouseMove) {
+        const bool own = w.warped && cx == w.warp_point.x && cy == w.warp_point.y;
+        w.warped = false;
+        if (own) return;
+    } else if (kind == EventKind::ButtonDown) {
+        if (!p.inside) {
+            push_kind(EventKind::Other); // answers the wait at the end only
+            return;
+        }
+        w.passed_down[button] = true;
+    } else if (kind == EventKind::ButtonUp) {
+        if (!p.inside && !w.passed_down[button]) return;
+        w.passed_down[button] = false;
+    }
+    push(Event{.kind = kind, .x = p.x, .y = p.y, .button = button});
+}
+
+// Buttons passed down whose release went elsewhere (the capture was taken
+// away): released where the pointer is.
+void release_lost_buttons() {
+    static constexpr int keys[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(w.window, &p);
+    for (int b = 0; b < 3; ++b)
+        if (w.passed_down[b] && GetAsyncKeyState(keys[b]) >= 0)
+            mouse_event(EventKind::ButtonUp, p.x, p.y, b);
+}
+
+void button(HWND hwnd, EventKind kind, WPARAM held, LPARAM lp, int b) {
+    if (kind == EventKind::ButtonDown) SetCapture(hwnd);
+    mouse_event(kind, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), b);
+    if (kind == EventKind::ButtonUp && (held & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0)
+        ReleaseCapture();
+}
+
+// The system pointer over the bars only.
+void set_pointer_shape() {
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(w.window, &p);
+    SetCursor(layout::to_frame(view(), p.x, p.y).inside ? nullptr
+                                                        : LoadCursorW(nullptr, IDC_ARROW));
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_CLOSE:
+        push_kind(EventKind::Quit);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the bars are part of the picture
+    case WM_PAINT:
+        paint(hwnd);
+        return 0;
+    case WM_SIZE:
+        if (wp != SIZE_MINIMIZED && w.window) redraw();
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lp) == HTCLIENT && w.window) {
+            set_pointer_shape();
+            return TRUE;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        mouse_event(EventKind::MouseMove, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), 0);
+        return 0;
+    case WM_LBUTTONDOWN:
+        button(hwnd, EventKind::ButtonDown, wp, lp, 0);
+        return 0;
+    case WM_LBUTTONUP:
+        button(hwnd, EventKind::ButtonUp, wp, lp, 0);
+        return 0;
+    case WM_RBUTTONDOWN:
+        button(hwnd, EventKind::ButtonDown, wp, lp, 1);
+        return 0;
+    case WM_RBUTTONUP:
+        button(hwnd, EventKind::ButtonUp, wp, lp, 1);
+        return 0;
+    case WM_MBUTTONDOWN:
+        button(hwnd, EventKind::ButtonDown, wp, lp, 2);
+        return 0;
+    case WM_MBUTTONUP:
+        button(hwnd, EventKind::ButtonUp, wp, lp, 2);
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (w.window) release_lost_buttons();
+        return 0;
+    case WM_KEYDOWN:
+        key_down(wp, lp, false);
+        return 0;
+    case WM_SYSKEYDOWN:
+        // With Alt held (bit 29), or F10.
+        key_down(wp, lp, (lp & (LPARAM{1} << 29)) != 0);
+        return 0;
+    case WM_CHAR:
+        typed(wp);
+        return 0;
+    case WM_SYSCHAR:
+        return 0; // no beep for an Alt+key the window has no menu for
+    case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == SC_KEYMENU) return 0;
+        break;
+    case WM_GETMINMAXINFO:
+        if (w.window && !w.fullscreen) {
+            const RECT b = borders(framed_style);
+            auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+            info->ptMinTrackSize.x = w.frame_w + b.left + b.right;
+            info->ptMinTrackSize.y = w.frame_h + b.top + b.bottom;
+            return 0;
+        }
+        break;
+    case WM_DPICHANGED:
+        if (w.window && !w.fullscreen) {
+            const RECT* r = reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    case WM_DISPLAYCHANGE:
+        if (w.window) {
+            read_refresh_rate();
+            if (w.fullscreen) to_fullscreen();
+            redraw();
+        }
+        return 0;
+    case WM_MOVE:
+        // Perhaps onto another monitor, whose refresh rate may differ.
+        if (w.window) {
+            HMONITOR m = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+            if (m != w.monitor) read_refresh_rate();
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+bool take_message() {
+    MSG m;
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+    return true;
+}
+
+// Until a message or the interrupt comes, or timeout_us has passed (< 0: no limit).
+void wait_for_input(std::int64_t timeout_us) {
+    HANDLE handles[2] = {w.wake, nullptr};
+    DWORD count = 1, ms = INFINITE;
+    if (timeout_us >= 0) {
+        LARGE_INTEGER due{};
+        due.QuadPart = -10 * timeout_us; // relative, in 100 ns
+        if (w.timer && SetWaitableTimer(w.timer, &due, 0, nullptr, nullptr, FALSE))
+            handles[count++] = w.timer;
+        else
+            ms = static_cast<DWORD>((timeout_us + 999) / 1000);
+    }
+    MsgWaitForMultipleObjectsEx(count, handles, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+bool russian_user() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+}
+
+const wchar_t* window_title() {
+    return russian_user() ? L"Графопостроитель" : L"Plotter";
+}
+
+bool make_window() {
+    HICON big = static_cast<HICON>(LoadImageW(w.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                              GetSystemMetrics(SM_CXICON),
+                                              GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    HICON small = static_cast<HICON>(LoadImageW(w.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = window_proc;
+    wc.hInstance = w.instance;
+    wc.hIcon = big;
+    wc.hIconSm = small;
+    wc.lpszClassName = window_class;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    const RECT m = monitor_rect(false);
+    w.fullscreen = true;
+    HWND hwnd =
+        CreateWindowExW(WS_EX_APPWINDOW, window_class, window_title(), WS_POPUP, m.left, m.top,
+                        m.right - m.left, m.bottom - m.top, nullptr, nullptr, w.instance, nullptr);
+    if (!hwnd) return false;
+    w.window = hwnd;
+    // Typed text is taken only while a line is read (text_input).
+    ImmAssociateContextEx(hwnd, nullptr, 0);
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    read_refresh_rate();
+    return true;
+}
+
+} // namespace
+
+bool open_display(int width, int height) {
+    start_process();
+    w.frame_w = width;
+    w.frame_h = height;
+    w.shown.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    if (w.window) {
+        redraw();
+        return true;
+    }
+    if (!w.timer) {
+        w.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                         TIMER_ALL_ACCESS);
+        // Elsewhere a timed wait is as fine as the system timer, 15.6 ms unless set.
+        if (!w.timer) timeBeginPeriod(1);
+    }
+    if (!make_window()) return false;
+    UpdateWindow(w.window);
+    return true;
+}
+
+void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row) {
+    if (!w.window || width != w.frame_w || height != w.frame_h) return;
+    // Only the rows the platform says may differ are compared.
+    first_row = std::clamp(first_row, 0, height);
+    end_row = std::clamp(end_row, first_row, height);
+    const std::size_t at = static_cast<std::size_t>(first_row) * static_cast<std::size_t>(width);
+    layout::Rect r = layout::changed(rgb + at, w.shown.data() + at, width, end_row - first_row);
+    if (!r.empty()) r.y += first_row;
+    if (r.empty() && !w.stale) return;
+    std::copy(rgb + static_cast<std::size_t>(r.y) * width,
+              rgb + static_cast<std::size_t>(r.y + r.h) * width,
+              w.shown.begin() + static_cast<std::ptrdiff_t>(r.y) * width);
+    draw(r);
+}
+
+bool next_event(Event& e, int timeout_ms) {
+    start_process();
+    take_interrupt();
+    const std::uint64_t start = now_us();
+    // The program polls in a tight loop; asking the system on every poll would
+    // keep a core busy for nothing. A poll that found nothing is good for a
+    // quarter of a millisecond.
+    if (timeout_ms == 0 && w.pending.empty() && start - w.found_nothing_at < 250) return false;
+    const auto left_us = [&] {
+        return std::int64_t{timeout_ms} * 1000 - static_cast<std::int64_t>(now_us() - start);
+    };
+    // A bounded wait is the program resting until the next refresh: moves of
+    // the pointer alone do not end it early, but come together at its end.
+    const auto only_moves = [] {
+        return std::all_of(w.pending.begin(), w.pending.end(),
+                           [](const Event& p) { return p.kind == EventKind::MouseMove; });
+    };
+    for (;;) {
+        while (take_message()) {
+        }
+        take_interrupt();
+        const bool over = timeout_ms == 0 || (timeout_ms > 0 && left_us() <= 0);
+        if (!w.pending.empty() && (over || timeout_ms < 0 || !only_moves())) break;
+        if (over) {
+            w.found_nothing_at = now_us();
+            return false;
+        }
+        wait_for_input(timeout_ms < 0 ? -1 : left_us());
+    }
+    e = w.pending.front();
+    w.pending.pop_front();
+    return true;
+}
+
+void text_input(bool on) {
+    if (!w.window || on) {
+        w.text_on = on;
+        if (w.window) ImmAssociateContextEx(w.window, nullptr, IACE_DEFAULT);
+        return;
+    }
+    // What was typed in a burst before the switch is the line's.
+    while (take_message()) {
+    }
+    w.text_on = false;
+    ImmAssociateContextEx(w.window, nullptr, 0);
+}
+
+void warp_pointer(int x, int y) {
+    warp_to_frame(x, y);
+}
+
+std::uint64_t now_us() {
+    if (w.frequency.QuadPart == 0) QueryPerformanceFrequency(&w.frequency);
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    const auto f = static_cast<std::uint64_t>(w.frequency.QuadPart);
+    const auto t = static_cast<std::uint64_t>(c.QuadPart);
+    return t / f * 1000000 + t % f * 1000000 / f;
+}
+
+std::uint64_t refresh_us() {
+    return w.refresh_interval_us;
+}
+
+void terminal_write(std::string_view utf8) {
+    start_process();
+    write_to(w.out, utf8);
+}
+
+bool terminal_read_line(std::string& line) {
+    start_process();
+    Input& in = w.in;
+    if (!in.handle) return false;
+    if (!in.started) {
+        in.started = true;
+        std::thread(reader, &in).detach();
+    }
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(in.lock);
+            if (!in.lines.empty()) {
+                line = std::move(in.lines.front());
+                in.lines.pop_front();
+                return true;
+            }
+            if (in.ended) return false;
+        }
+        // An interrupt cuts the read short; next_event reports it.
+        if (w.interrupted) return false;
+        HANDLE handles[2] = {in.ready, w.wake};
+        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    }
+}
+
+bool announce_end(int code) {
+    if (!w.window) return true;
+    const std::wstring title = std::wstring(window_title()) +
+                               (russian_user() ? L" — программа завершилась с кодом "
+                                               : L" — the program has ended with exit code ") +
+                               std::to_wstring(code);
+    SetWindowTextW(w.window, title.c_str());
+    return false;
+}
+
+void end_program(int code) {
+    // What the streams have not taken yet may wait for them a little, once
+    // the window has gone.
+    if (kept(w.out) || kept(w.err)) {
+        if (w.window) DestroyWindow(w.window);
+        w.window = nullptr;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        flush_by(w.out, deadline);
+        flush_by(w.err, deadline);
+    }
+    ExitProcess(static_cast<UINT>(code));
+}
+
+} // namespace platform::backend
