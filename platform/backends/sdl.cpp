@@ -223,9 +223,18 @@ void to_window() {
     }
     // Not smaller than the frame; SDL holds this back while full-screen.
     SDL_SetWindowMinimumSize(sdl.window, sdl.frame_w, sdl.frame_h);
+    // A window manager tells the borders a moment after the window leaves full
+    // screen, later on a busy machine: a window placed without them would sit
+    // off the centre by them. Asked again for a tenth of a second at most.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) != 0)
-        top = left = bottom = right = 0;
+    for (int tries = 0;; ++tries) {
+        if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+        if (!sdl.managed || top != 0 || left != 0 || bottom != 0 || right != 0 || tries == 20)
+            break;
+        SDL_Delay(5);
+        SDL_PumpEvents();
+    }
     const SDL_Rect r = window_place(display, top, left, bottom, right);
     SDL_SetWindowSize(sdl.window, r.w, r.h);
     SDL_SetWindowPosition(sdl.window, r.x, r.y);
