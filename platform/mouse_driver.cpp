@@ -8,7 +8,8 @@
 // between changes apply as they come. The program's loop spins without pause,
 // so the driver is also where it gets put to sleep: after a run of queries in
 // which nothing came in and nothing new was drawn, the next query waits for input
-// or for the next display refresh.
+// or for the next display refresh, and after a rest that found nothing, for
+// input alone.
 
 #include "platform/private/mouse_driver.h"
 
@@ -72,30 +73,18 @@ void move_to(int x, int y) {
     the_cursor.y = clamp_y(y);
 }
 
-// Applies queued mouse input up to and including the next button change that
-// may show. True when anything was applied or is still waiting.
-//
-// A change shows only once the pointer has been seen at its place for a whole
-// test of place and button: the program asks for them in separate queries, and
-// a click elsewhere that came in between would otherwise count at the place
-// seen before (a click on the field just after the pointer left the close box
-// ended the program). The query that shows a change shows it where it
-// happened: moves after it wait for the next query.
 // Brings the copy of the picture up to date; true when it was so already.
 bool keep_picture() {
     const Screen& s = screen();
     bool same = s.bkcolor == driver.picture_bk && the_cursor == driver.picture_cursor;
-    const std::size_t width = std::size_t(s.width);
-    if (driver.picture.size() != s.pixels.size() ||
-        s.row_generation.size() != std::size_t(s.height) ||
-        s.pixels.size() != width * std::size_t(s.height)) {
+    if (driver.picture.size() != s.pixels.size() || !s.rows_tracked()) {
         same = same && s.pixels == driver.picture;
         driver.picture = s.pixels;
     } else {
+        const std::size_t width = std::size_t(s.width);
         for (int y = 0; y < s.height; ++y) {
-            if (s.row_generation[std::size_t(y)] <= driver.picture_generation) continue;
+            if (!row_differs(s, driver.picture.data(), driver.picture_generation, y)) continue;
             const std::size_t at = std::size_t(y) * width;
-            if (std::memcmp(&s.pixels[at], &driver.picture[at], width) == 0) continue;
             std::memcpy(&driver.picture[at], &s.pixels[at], width);
             same = false;
         }
@@ -106,6 +95,15 @@ bool keep_picture() {
     return same;
 }
 
+// Applies queued mouse input up to and including the next button change that
+// may show. True when anything was applied or is still waiting.
+//
+// A change shows only once the pointer has been seen at its place for a whole
+// test of place and button: the program asks for them in separate queries, and
+// a click elsewhere that came in between would otherwise count at the place
+// seen before (a click on the field just after the pointer left the close box
+// ended the program). The query that shows a change shows it where it
+// happened: moves after it wait for the next query.
 bool apply_queue() {
     bool any = false;
     MouseEvent e;
@@ -197,15 +195,15 @@ void query() {
     pump_events(driver.rests++ > 0 ? -1 : static_cast<int>((wait_us + 999) / 1000));
 }
 
-void set_position(std::int16_t x, std::int16_t y) {
+} // namespace
+
+void driver_set_position(std::int16_t x, std::int16_t y) {
     // Whatever came in before the call is overruled by it.
     pump_events(0);
     move_to(x, y);
     drop_mouse_moves();
     backend::warp_pointer(the_cursor.x, the_cursor.y);
 }
-
-} // namespace
 
 Cursor& cursor() {
     return the_cursor;
@@ -230,10 +228,6 @@ void driver_query(int& buttons, int& x, int& y) {
     buttons = driver.buttons;
     x = the_cursor.x;
     y = the_cursor.y;
-}
-
-void driver_set_position(std::int16_t x, std::int16_t y) {
-    set_position(x, y);
 }
 
 void set_mouse_vector(MouseVector v) {

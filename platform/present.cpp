@@ -68,29 +68,16 @@ struct Converted {
     std::vector<std::uint8_t> pixels;
     int bkcolor = -1, width = 0, height = 0;
     Cursor cursor;
-    std::uint64_t generation = 0;
-    bool rows_known = false; // pixels agree with the screen up to generation
+    std::uint64_t generation = 0; // the screen's, that pixels agree with
 };
 
 Shown shown;
 Pending pending;
 Converted converted; // also the frame last presented
 
-// Whether rows can be told apart by their generations.
-bool rows_tracked(const Screen& s) {
-    return s.row_generation.size() == std::size_t(s.height) &&
-           s.pixels.size() == std::size_t(s.width) * std::size_t(s.height);
-}
-
-// Whether row y's colour numbers may differ from those converted last. Their
-// generations tell only on a screen that keeps them now, of a conversion
-// that had them too.
+// Whether row y's colour numbers may differ from those converted last.
 bool row_differs(const Screen& s, int y) {
-    const Converted& f = converted;
-    if (f.rows_known && rows_tracked(s) && s.row_generation[std::size_t(y)] <= f.generation)
-        return false;
-    const std::size_t at = std::size_t(y) * std::size_t(s.width);
-    return std::memcmp(&s.pixels[at], &f.pixels[at], std::size_t(s.width)) != 0;
+    return platform::row_differs(s, converted.pixels.data(), converted.generation, y);
 }
 
 // Converts what changed; first and end are the rows that may differ from the
@@ -121,7 +108,6 @@ const std::uint32_t* convert(const Screen& s, const Cursor& c, int& first, int& 
         });
     }
     f.generation = s.generation;
-    f.rows_known = rows_tracked(s);
     f.bkcolor = s.bkcolor;
     f.width = s.width;
     f.height = s.height;
@@ -148,7 +134,7 @@ bool pixels_as_shown() {
         }
     }
     // Drawn over as it was: the rows agree again as of now.
-    if (converted.rows_known) converted.generation = s.generation;
+    converted.generation = s.generation;
     return true;
 }
 

@@ -155,7 +155,8 @@ void start(void (*wake)(), void (*before_exit)()) {
 }
 
 bool take_interrupt() {
-    return state.interrupted.exchange(false);
+    // Asked on every poll of the window: a plain read costs nothing, a write would.
+    return state.interrupted.load(std::memory_order_relaxed) && state.interrupted.exchange(false);
 }
 
 bool read_line(std::string& line) {

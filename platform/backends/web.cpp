@@ -6,10 +6,9 @@
 // hand control back for the browser to deliver input and show frames, so the
 // build uses ASYNCIFY and every wait here suspends the program: a poll gives
 // the browser a turn once 12 ms have passed since the last one, a wait with a
-// timeout sleeps until an event or the time is up. Yields go by time, never by
-// count of calls, so the loop keeps its speed however fast it spins. When the
-// mouse driver's rests keep finding nothing new (no input, nothing drawn), they
-// grow to 100 ms, the picture shown first: any input still ends them at once.
+// timeout sleeps until an event or the time is up, one without until an event.
+// Yields go by time, never by count of calls, so the loop keeps its speed
+// however fast it spins.
 //
 // Pointers come as pointer events, whose positions are fractional: each is
 // mapped to its frame pixel once, so that a canvas shown smaller or larger than
@@ -48,7 +47,6 @@
 #include "platform/private/backend.h"
 #include "platform/private/input.h"
 #include "platform/private/mouse_driver.h"
-#include "platform/private/present.h"
 #include "platform/private/ring.h"
 #include "platform/private/screen.h"
 #include "platform/private/text_watch.h"
@@ -339,10 +337,6 @@ namespace {
 
 // Longest run of the program without giving the browser a turn.
 constexpr std::uint64_t busy_slice_us = 12000;
-// Once this many rests in a row found nothing new, no input and nothing drawn,
-// a rest lasts at least long_rest_ms: the loop would only find the same again.
-constexpr int rests_before_long = 4;
-constexpr int long_rest_ms = 100;
 
 // The strings drawn since the person last did something (a press, a release,
 // a key): those a read begins under, still to be seen, are its caption and
@@ -364,15 +358,12 @@ struct Web {
     std::uint64_t last_turn_us = 0;
     bool touch_used = false;
     bool keys_wanted = false;
-    int quiet_rests = 0;
     std::vector<Drawn> drawn_lately;
     std::string typed; // the line being read, as the console echoes it
     // The picture as the program first waited with it: a page asks before it
     // is left with another one on the screen.
     std::vector<std::uint8_t> first_picture;
     bool first_kept = false;
-    std::uint64_t rest_generation = 0;
-    Cursor rest_cursor;
     // Translated events waiting to be handed out.
     Ring<Event, 1024> pending;
 };
@@ -528,20 +519,6 @@ void suspend(int timeout_ms) {
     web.last_turn_us = now_us();
 }
 
-// How long a rest asked for timeout_ms lasts at most.
-int rest_length(int timeout_ms) {
-    const Screen& s = screen();
-    const Cursor& c = cursor();
-    const bool drawn = s.generation != web.rest_generation || c != web.rest_cursor;
-    web.rest_generation = s.generation;
-    web.rest_cursor = c;
-    if (drawn) web.quiet_rests = 0;
-    if (web.quiet_rests < rests_before_long || timeout_ms >= long_rest_ms) return timeout_ms;
-    // Whatever is to be seen is seen before the longer rest.
-    present_if_due(true);
-    return long_rest_ms;
-}
-
 // 0xRRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
 std::uint32_t to_canvas(std::uint32_t p) {
     return 0xFF000000u | (p & 0x00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
@@ -662,14 +639,12 @@ bool next_event(Event& e, int timeout_ms) {
         while (web.pending.size() == 0) suspend(-1);
         return pop(e);
     }
-    const int length_ms = rest_length(timeout_ms);
-    const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(length_ms) * 1000u;
+    const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(timeout_ms) * 1000u;
     while (web.pending.size() == 0) {
         const std::uint64_t now = now_us();
         if (now >= deadline) break;
         suspend(static_cast<int>((deadline - now + 999) / 1000));
     }
-    web.quiet_rests = web.pending.size() == 0 ? web.quiet_rests + 1 : 0;
     return pop(e);
 }
 

@@ -9,9 +9,10 @@
 //                               system pointer back there after a change of
 //                               window geometry);
 //   convert_rows()              a frame as presented (a test's check of it);
-//   present_if_due(true)        the picture shown now, before a rest longer
-//                               than the platform asked for.
-// Everything else it needs comes in through these calls.
+//   watch_text()                the words drawn, for a screen reader.
+// Everything else it needs comes in through these calls. The scripted backend,
+// which stands for a whole machine in tests, also resets the platform and
+// sets its screen size and mouse vector.
 #pragma once
 
 #include <cstdint>

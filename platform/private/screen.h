@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -28,15 +29,31 @@ struct Screen {
         for (int y = first; y <= last && y < static_cast<int>(row_generation.size()); ++y)
             if (y >= 0) row_generation[static_cast<std::size_t>(y)] = generation;
     }
+    // Whether rows are told apart by their generations, and the pixels are a
+    // whole screen's.
+    bool rows_tracked() const {
+        return row_generation.size() == static_cast<std::size_t>(height) &&
+               pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    }
     // Whether any of rows first to last took new values after generation since.
     bool changed_since(std::uint64_t since, int first, int last) const {
-        if (row_generation.size() != static_cast<std::size_t>(height)) return generation != since;
+        if (!rows_tracked()) return generation != since;
         for (int y = std::max(first, 0); y <= last && y < height; ++y)
             if (row_generation[static_cast<std::size_t>(y)] > since) return true;
         return false;
     }
 };
 Screen& screen();
+
+// Whether row y of the screen differs from row y of copy, a copy of its pixels
+// as they were at generation since: a row that took no new values since is
+// not looked at. Generations go on from screen to screen, so a copy of an
+// earlier one passes for nothing.
+inline bool row_differs(const Screen& s, const std::uint8_t* copy, std::uint64_t since, int y) {
+    if (s.rows_tracked() && s.row_generation[static_cast<std::size_t>(y)] <= since) return false;
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width);
+    return std::memcmp(&s.pixels[at], copy + at, static_cast<std::size_t>(s.width)) != 0;
+}
 
 // Size the next initgraph opens (640 x 480 unless a test asks otherwise).
 void set_screen_size(int width, int height);
