@@ -93,5 +93,11 @@ bool announce_end(int code);
 // backend only ends the process (or, for a page, stops for good).
 [[noreturn]] void end_program(int code);
 
+// A code address of this program as its own symbols give it, so that a
+// run-time error's place is the same from run to run wherever the loader put
+// the code; 0 for a null place or one outside the executable. A backend of a
+// native executable hands it to native_image.h.
+std::uintptr_t code_offset(const void* place);
+
 } // namespace backend
 } // namespace platform
