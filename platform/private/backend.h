@@ -12,7 +12,10 @@
 //   watch_text()                the words drawn, for a screen reader.
 // Everything else it needs comes in through these calls. The scripted backend,
 // which stands for a whole machine in tests, also resets the platform and
-// sets its screen size and mouse vector.
+// sets its screen size and mouse vector. Of the platform's private headers a
+// backend thus includes only this one, screen.h, mouse_driver.h, text_watch.h
+// and ring.h (a container), the scripted one input.h too; tests/architecture.sh
+// checks it.
 #pragma once
 
 #include <cstdint>
