@@ -201,11 +201,18 @@ void write_all(const Output& o, const std::string& text) {
         }
         return;
     }
-    for (std::size_t at = 0; at < text.size();) {
+    // Files and pipes get text as Windows programs write it, lines ended by CR LF.
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf += '\r';
+        crlf += c;
+    }
+    for (std::size_t at = 0; at < crlf.size();) {
         DWORD n = 0;
-        const auto part = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 65536));
+        const auto part = static_cast<DWORD>(std::min<std::size_t>(crlf.size() - at, 65536));
         // A closed pipe is no error of the program's: what it would not take is dropped.
-        if (!WriteFile(o.handle, text.data() + at, part, &n, nullptr) || n == 0) return;
+        if (!WriteFile(o.handle, crlf.data() + at, part, &n, nullptr) || n == 0) return;
         at += n;
     }
 }
@@ -330,8 +337,11 @@ void start_process() {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     // The console of the process that started this one, for the streams it did
-    // not give and for its Ctrl+C.
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    // not give and for its Ctrl+C. A console program that started this one
+    // may have shared its console already (the attach is then refused): its
+    // Ctrl+C comes all the same, and without the handler it would end the
+    // process at once.
+    if (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED) {
         const auto open = [](const wchar_t* name, DWORD access) {
             return CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
