@@ -239,6 +239,10 @@ target_include_directories(plotter_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/wine/
 target_link_libraries(plotter_tests PRIVATE platform_headless gtest gtest_main)
 plotter_wrap(plotter_tests intr)
 
+# What Ctrl+C in a console is tested from (tests/wine/console_break.sh).
+add_executable(console_parent tests/wine/console_parent.cpp)
+target_link_options(console_parent PRIVATE -municode)
+
 add_test(NAME windows.package COMMAND bash ${CMAKE_SOURCE_DIR}/tests/wine/package.bash
   ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
 set_tests_properties(windows.package PROPERTIES TIMEOUT 120)
