@@ -532,6 +532,14 @@ void to_window() {
     SetWindowLongPtrW(w.window, GWL_STYLE, framed_style);
     SetWindowPos(w.window, HWND_NOTOPMOST, x, y, client_w + b.left + b.right,
                  client_h + b.top + b.bottom, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    // The pointer free: no clip. Wine keeps the pointer grabbed for a window
+    // that was full screen, and a clip to the whole screen counts as the one
+    // it has; a clip of another size, taken away at once, ends the grab.
+    RECT all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+    all.right = all.left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
+    all.bottom = all.top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
+    ClipCursor(&all);
+    ClipCursor(nullptr);
 }
 
 void to_fullscreen() {
