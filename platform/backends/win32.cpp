@@ -34,10 +34,11 @@
 // when it does not tell.
 //
 // Standard streams: a GUI program has none of its own. Handles it was given
-// (redirections) are used; where one is missing it attaches to the console of
-// the process that started it, if any (cmd, PowerShell), writes there in
-// UTF-16 and reads the failure path's Enter there. Ctrl+C or Ctrl+Break in
-// that console is Ctrl+Break, as SIGINT is from a terminal elsewhere. Writing
+// (redirections) are used, files and pipes written with CR LF line ends;
+// where one is missing it attaches to the console of the process that started
+// it, if any (cmd, PowerShell), writes there in UTF-16 and reads the failure
+// path's Enter there. Ctrl+C or Ctrl+Break in that console, or in one it
+// shares already, is Ctrl+Break, as SIGINT is from a terminal elsewhere. Writing
 // and reading run on threads of their own, so that a full pipe or a console
 // held in selection never holds up the window: what is not taken yet is kept,
 // its last 4 KiB, and at the end waits up to 2 s, once the window has gone.
