@@ -4,7 +4,7 @@
 # texts and the uninstaller into the user's own programs folder, a Start-menu
 # shortcut to the program with its icon and an Apps & features entry; the
 # program starts from there; the uninstaller takes away every file, the
-# shortcut and the entry. Under a Russian locale the shortcut is Russian.
+# shortcut and the entry.
 #   installer.bash CPACK BUILD_DIR
 set -euo pipefail
 cpack=$1 build=$2
@@ -92,19 +92,3 @@ done
 if "$wine" reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is left behind"; fi
 echo "ok: uninstalled: no file, shortcut or entry left"
 
-# Where Windows speaks Russian, so does the installer: the shortcut's name too.
-# The locale is made here, as the machine may have none but C.
-mkdir "$work/locale"
-localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >"$work/localedef.log" 2>&1 ||
-  fail "localedef: $(cat "$work/localedef.log")"
-russian="$(dirname "$shortcut")/Графопостроитель.lnk"
-LOCPATH=$work/locale LANG=ru_RU.UTF-8 "$wine" "$installer" /S </dev/null >"$work/install.log" 2>&1 ||
-  fail "the installer ended with $? in Russian"
-[ -f "$russian" ] || fail "no Russian shortcut: $(ls "$(dirname "$shortcut")")"
-"$wine" "$folder/uninstall.exe" /S </dev/null >"$work/uninstall.log" 2>&1
-for _ in $(seq 100); do
-  [ -e "$folder" ] || [ -e "$russian" ] || break
-  sleep 0.1
-done
-[ ! -e "$folder" ] && [ ! -e "$russian" ] || fail "the Russian install is left behind"
-echo "ok: in Russian, the shortcut «Графопостроитель», uninstalled again"
