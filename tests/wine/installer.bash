@@ -91,4 +91,3 @@ done
 [ ! -e "$shortcut" ] || fail "the shortcut is left behind"
 if "$wine" reg query "$key" >/dev/null 2>&1; then fail "the uninstall entry is left behind"; fi
 echo "ok: uninstalled: no file, shortcut or entry left"
-
