@@ -12,7 +12,7 @@ find_package(PNG REQUIRED)
 add_library(platform_desktop STATIC platform/backends/layout.cpp platform/backends/picture_file.cpp
   platform/backends/posix_process.cpp)
 target_include_directories(platform_desktop PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(platform_desktop PUBLIC PNG::PNG)
+target_link_libraries(platform_desktop PUBLIC platform_language PNG::PNG)
 
 if(NOT PLOTTER_SDL)
   return()
