@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The catalogue of our own messages: po/ru.po is a valid gettext catalogue
 # whose %s places match; it holds the texts the code passes to tr and no
-# others (the build itself refuses a text without its translation); and pogen,
+# others (the build itself refuses a text without its translation); the title
+# it gives the window is the desktop entry's name; and pogen,
 # which compiles it, refuses a catalogue that is not complete.
 #   po.sh SOURCE_DIR POGEN
 set -euo pipefail
@@ -24,6 +25,14 @@ msgcmp po/ru.po "$work/plotter.pot" 2>"$work/missing" ||
 msgcmp --use-untranslated "$work/plotter.pot" po/ru.po 2>"$work/unused" ||
   fail "po/ru.po holds texts the code does not use: $(cat "$work/unused")"
 echo "ok: po/ru.po holds the texts the code passes to tr, $(grep -c '^msgid "[^"]' po/ru.po) of them"
+
+# The window's title is the desktop entry's name, in either language.
+title_ru=$(msgattrib --no-wrap --translated po/ru.po | awk '/^msgid "Plotter"$/ {getline; print}' |
+  sed 's/^msgstr "\(.*\)"$/\1/')
+grep -qx 'Name=Plotter' docs/plotter.desktop || fail "the desktop entry is not named Plotter"
+grep -qxF "Name[ru]=$title_ru" docs/plotter.desktop ||
+  fail "the desktop entry's Russian name is not the title's, $title_ru"
+echo "ok: the title is the desktop entry's name, Plotter and $title_ru"
 
 # Broken catalogues, each from a good one by one change.
 good='msgid ""
