@@ -259,8 +259,7 @@ void terminal_line() {
     con.len = 0;
     std::size_t i = 0;
     while (i < text.size() && con.len < line_max) {
-        int b = cp866_from_unicode(utf8_next(text, i));
-        con.line[con.len++] = static_cast<std::uint8_t>(b < 0 ? '?' : b);
+        con.line[con.len++] = typed_byte(utf8_next(text, i));
     }
     next_row();
 }

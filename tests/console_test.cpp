@@ -562,6 +562,53 @@ TEST_P(TwoNumbers, AreNeverMerged) {
 
 INSTANTIATE_TEST_SUITE_P(, TwoNumbers, ::testing::ValuesIn(betweens), CaseName{});
 
+// The signs a phone's or a word processor's keyboard types for those of a
+// number are read as the number's, on the screen and from standard input
+// alike; nothing else changes in what a number may hold.
+struct MeantCase {
+    const char* name;
+    const char* utf8;             // one number
+    std::vector<double> expected; // empty: malformed
+};
+
+void PrintTo(const MeantCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const MeantCase meant[] = {
+    {"minus sign U+2212", "\u22122.5", {-2.5}},
+    {"en dash U+2013", "\u20133", {-3}},
+    {"full-width digits and point", "\uFF11\uFF12\uFF0E\uFF15", {12.5}},
+    {"full-width hyphen-minus, minus in the exponent", "\uFF0D5E\u22121", {-0.5}},
+    {"full-width E is no exponent", "1\uFF252", {}},
+    {"em dash is no minus", "\u20144", {}},
+    {"full-width comma is no point", "2\uFF0C5", {}},
+};
+
+using MeantSigns = CaseOf<ConsoleScreen, MeantCase>;
+
+TEST_P(MeantSigns, AreReadAsTheirAsciiForms) {
+    const MeantCase& c = GetParam();
+    const int code = c.expected.empty() ? 106 : 0;
+    typist.then([&] { headless::type(c.utf8); }).key(Key::Enter).key(Key::Enter);
+    typist.start();
+    std::vector<double> got;
+    EXPECT_EQ(read_at(1, 3, got), code);
+    if (code == 0) {
+        EXPECT_EQ(got, c.expected);
+    }
+
+    start_afresh();
+    headless::set_stdin(std::string(c.utf8) + "\n");
+    const Reads r = read_numbers(1);
+    EXPECT_EQ(r.code, code);
+    if (code == 0) {
+        EXPECT_EQ(r.values, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, MeantSigns, ::testing::ValuesIn(meant), CaseName{});
+
 // The message goes on the line after the echo, in the echo's cells and colour,
 // and is there when the program waits for the answer.
 TEST_F(ConsoleScreen, RunTimeErrorIsWrittenOnTheLineAfterTheEcho) {
