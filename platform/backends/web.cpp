@@ -192,54 +192,63 @@ EM_JS(void, js_terminal_write, (const char* utf8, int length), {
     }
 });
 
-// The text field forwards what a device keyboard types, which comes as input
-// events rather than keys (keys it does report come through key_down). A
-// keyboard that composes words shows them in the field as they grow, and only
-// the committed text goes on, once; text typed straight in goes on as it comes.
+// The text field shows the line being read (js_show_typed) and forwards what
+// a device keyboard does to it, which comes as input events rather than keys
+// (keys it does report come through key_down): the change from the line it
+// showed, as the keys that make it. A keyboard that composes words shows them
+// in the field as they grow, and only the committed text goes on, once.
 EM_JS(void, js_listen_to_field, (), {
     var field = document.getElementById("keys");
     if (!field) return;
     var composing = false;
+    Module.plotterShown = "";
     var send = function(text) {
         for (var c of text) _web_typed(c.codePointAt(0));
+    };
+    var changed = function() {
+        var was = Module.plotterShown, now = field.value;
+        Module.plotterShown = now;
+        if (now.startsWith(was)) {
+            send(now.slice(was.length));
+        } else if (was.startsWith(now)) {
+            for (var n = [...was].length - [...now].length; n > 0; --n) _web_key(1);
+        } else {
+            _web_key(2);
+            send(now);
+        }
     };
     field.addEventListener("compositionstart", function() { composing = true; });
     field.addEventListener("compositionend", function() {
         composing = false;
-        var text = field.value;
-        field.value = "";
-        send(text);
+        changed();
     });
-    field.addEventListener("beforeinput", function(e) {
-        if (composing || e.isComposing) return;
-        if ((e.inputType === "insertText" || e.inputType === "insertReplacementText") && e.data) {
-            e.preventDefault();
-            send(e.data);
-        }
-    });
-    // Whatever else reached the field outside a composition (a paste, say).
     field.addEventListener("input", function(e) {
-        if (composing || e.isComposing || !field.value) return;
-        var text = field.value;
-        field.value = "";
-        send(text);
+        if (!composing && !e.isComposing) changed();
     });
 });
 
+// The line being read, as the console holds it, into the field (unless a
+// keyboard is composing in it: then once it commits).
+EM_JS(void, js_show_typed, (const char* utf8, int length), {
+    var field = document.getElementById("keys");
+    if (!field) return;
+    var text = UTF8ToString(utf8, length);
+    Module.plotterShown = text;
+    if (field.value !== text) field.value = text;
+});
+
 // A read of keys begins (on) or is over. On a touch screen the text field is
-// shown and focused so that the device's keyboard comes up; elsewhere the
-// canvas takes the keys, unless the user has put the focus into the field.
-EM_JS(void, js_want_keys, (int on, int touch), {
+// shown, and the page's keypad (keypad: also where no key has been typed);
+// a tap on the field brings up the device's keyboard. Elsewhere the canvas
+// takes the keys, unless the user has put the focus into the field.
+EM_JS(void, js_want_keys, (int on, int touch, int keypad), {
     var canvas = document.getElementById("canvas");
     var field = document.getElementById("keys");
     if (field) field.classList.toggle("wanted", !!(on && touch));
+    if (Module.plotterReading) Module.plotterReading(!!on, !!keypad);
     if (on) {
-        if (touch && field) {
-            field.focus({preventScroll : true});
-        } else if (canvas && document.activeElement !== field) {
-            canvas.focus({preventScroll : true});
-        }
-    } else if (touch && field && document.activeElement === field) {
+        if (!touch && canvas && document.activeElement !== field) canvas.focus({preventScroll : true});
+    } else if (field && document.activeElement === field) {
         field.blur();
     }
 });
@@ -248,6 +257,7 @@ EM_JS(void, js_want_keys, (int on, int touch), {
 EM_JS(void, js_read_lines, (), {
     var field = document.getElementById("keys");
     if (!field) return;
+    if (Module.plotterReading) Module.plotterReading(true, false);
     field.classList.add("wanted");
     field.focus({preventScroll : true});
 });
@@ -279,6 +289,7 @@ EM_JS(void, js_say, (int how, const char* utf8, int length), {
         if (text) {
             region.textContent = "";
             for (var t of text.split("\n")) line(t, false);
+            if (Module.plotterAsked) Module.plotterAsked(text.split("\n"));
         }
         line("", true);
     } else if (how == 1) {
@@ -357,13 +368,15 @@ struct Web {
     std::uint64_t refresh_interval_us = 1000000 / 60;
     std::uint64_t last_turn_us = 0;
     bool touch_used = false;
+    bool keys_typed = false; // a keyboard's keys (not a device keyboard's text) came
     bool keys_wanted = false;
     std::vector<Drawn> drawn_lately;
     std::string typed; // the line being read, as the console echoes it
-    // The picture as the program first waited with it: a page asks before it
-    // is left with another one on the screen.
+    // The picture as the program first waited with it, and where words have
+    // been drawn since: a page asks before it is left with curves on the field.
     std::vector<std::uint8_t> first_picture;
     bool first_kept = false;
+    std::vector<std::uint8_t> worded;
     // Translated events waiting to be handed out.
     Ring<Event, 1024> pending;
 };
@@ -440,10 +453,19 @@ void save_picture() {
 
 // True when the key is the program's, so that the browser does nothing with it
 // (Backspace going back a page, Space scrolling, Esc, Enter).
+void keypad_update();
+
 EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
     const bool ctrl = k->ctrlKey != 0, alt = k->altKey != 0, meta = k->metaKey != 0;
     const std::string key = k->key;
     const std::string code = k->code;
+    // A composing keyboard's key (229): what it types comes as the field's
+    // input, and only that counts, whatever the key says it is.
+    if (k->keyCode == 229 && key != "Enter") return EM_FALSE;
+    if (k->keyCode != 229 && !web.keys_typed && !key.empty() && key != "Unidentified") {
+        web.keys_typed = true;
+        keypad_update();
+    }
     if (ctrl && !alt &&
         (key == "c" || key == "C" || code == "KeyC" || key == "Pause" || key == "Cancel" ||
          code == "Pause")) {
@@ -487,7 +509,10 @@ EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
 // A pointer's event, its position already a frame pixel: kind 0 a move, 1 a
 // button going down, 2 one coming up.
 void pointer(int kind, int x, int y, int button, bool touch) {
-    if (touch) web.touch_used = true;
+    if (touch && !web.touch_used) {
+        web.touch_used = true;
+        keypad_update();
+    }
     Event e;
     e.kind = kind == 1   ? EventKind::ButtonDown
              : kind == 2 ? EventKind::ButtonUp
@@ -534,7 +559,25 @@ void say(int how, const std::string& utf8) {
     js_say(how, utf8.data(), static_cast<int>(utf8.size()));
 }
 
+// Words drawn in a box (x, y, w, h): those pixels say nothing of curves.
+void mark_worded(int x, int y, int w, int h) {
+    const Screen& s = screen();
+    const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+    if (web.worded.size() != n) web.worded.assign(n, 0);
+    for (int r = std::max(y, 0); r < std::min(y + h, s.height); ++r)
+        for (int c = std::max(x, 0); c < std::min(x + w, s.width); ++c)
+            web.worded[static_cast<std::size_t>(r) * static_cast<std::size_t>(s.width) +
+                       static_cast<std::size_t>(c)] = 1;
+}
+
 void text_watched(const ShownText& t) {
+    mark_worded(t.x, t.y, t.width, t.height);
+    if (t.place == ShownText::Typed) {
+        web.typed = to_utf8(t.cp866);
+        js_show_typed(web.typed.data(), static_cast<int>(web.typed.size()));
+        say(1, web.typed);
+        return;
+    }
     if (t.place == ShownText::Console) {
         say(2, to_utf8(t.cp866));
         return;
@@ -559,32 +602,25 @@ bool still_seen(const Drawn& d) {
     return false;
 }
 
-// An event handed to the program: what it takes in a read is echoed, and so
-// it goes on the typed line too, as the console shows it.
+// An event handed to the program: the words drawn before it are no longer
+// the ones a read begins under.
 void handed_out(const Event& e) {
-    if (e.kind == EventKind::MouseMove) return;
-    web.drawn_lately.clear();
-    if (!web.keys_wanted) return;
-    const std::size_t was = web.typed.size();
-    if (e.kind == EventKind::Text) {
-        const int b = cp866_from_unicode(e.ch);
-        append_utf8(web.typed, cp866_to_unicode(static_cast<std::uint8_t>(b < 0 ? '?' : b)));
-    } else if (e.kind == EventKind::Key && e.key == Key::Tab) {
-        web.typed += ' ';
-    } else if (e.kind == EventKind::Key && e.key == Key::Backspace) {
-        while (!web.typed.empty() && (static_cast<unsigned char>(web.typed.back()) & 0xC0) == 0x80)
-            web.typed.pop_back();
-        if (!web.typed.empty()) web.typed.pop_back();
-    } else if (e.kind == EventKind::Key && e.key == Key::Escape) {
-        web.typed.clear();
-    }
-    if (web.typed.size() != was || e.kind == EventKind::Key) say(1, web.typed);
+    if (e.kind != EventKind::MouseMove) web.drawn_lately.clear();
+}
+
+// The page's keypad is for touch screens, and for anyone until a keyboard types.
+bool keypad_wanted() {
+    return web.touch_used || !web.keys_typed;
+}
+
+void keypad_update() {
+    if (web.keys_wanted) js_want_keys(1, web.touch_used, keypad_wanted());
 }
 
 void want_keys(bool on) {
     if (web.keys_wanted == on) return;
     web.keys_wanted = on;
-    js_want_keys(on, web.touch_used);
+    js_want_keys(on, web.touch_used, keypad_wanted());
     if (!on) return;
     std::string lines;
     for (const Drawn& d : web.drawn_lately)
@@ -723,16 +759,38 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, int x, int y, int button, int to
     platform::backend::pointer(kind, x, y, button, touch != 0);
 }
 
-// Whether the screen shows another picture than the one the program first
-// waited with (the page asks before it is left then).
-EMSCRIPTEN_KEEPALIVE int web_picture_changed() {
+// Whether there are curves on the field: pixels of the field, off the panel
+// and off the words drawn, that differ from the picture the program first
+// waited with (the page asks before it is left then). The field lies 50
+// pixels in from each edge, the panel in its top left corner.
+EMSCRIPTEN_KEEPALIVE int web_curves_shown() {
     using namespace platform::backend;
-    return web.first_kept && platform::screen().pixels != web.first_picture ? 1 : 0;
+    const platform::Screen& s = platform::screen();
+    const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+    if (!web.first_kept || s.pixels.size() != n || web.first_picture.size() != n) return 0;
+    constexpr int margin = 50, panel_w = 200, panel_h = 100;
+    for (int y = margin + 1; y < s.height - margin; ++y)
+        for (int x = margin + 1; x < s.width - margin; ++x) {
+            if (x <= panel_w && y <= panel_h) continue;
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                                  static_cast<std::size_t>(x);
+            if (s.pixels[i] != web.first_picture[i] && (web.worded.size() != n || !web.worded[i]))
+                return 1;
+        }
+    return 0;
 }
 
-// A character the text field took in.
+// A character the text field or the page's keypad took in.
 EMSCRIPTEN_KEEPALIVE void web_typed(std::uint32_t code_point) {
     platform::backend::push_text(static_cast<char32_t>(code_point));
+}
+
+// A key of the page's keypad or the field's editing: 0 Enter, 1 Backspace,
+// 2 Esc, 3 Tab.
+EMSCRIPTEN_KEEPALIVE void web_key(int key) {
+    using platform::Key;
+    static constexpr Key keys[] = {Key::Enter, Key::Backspace, Key::Escape, Key::Tab};
+    if (key >= 0 && key < 4) platform::backend::push_key(keys[key]);
 }
 
 // The display's refresh interval as the page measured it.

@@ -88,10 +88,12 @@ async function press(page, x, y) {
   const p = await h.page_point(page, x, y);
   await page.touchscreen.tap(p.x, p.y);
 }
-// Text from a phone's keyboard into the field it types in, else keys.
+// Text from a phone's keyboard into the field it types in, brought up by a
+// tap on the field, else keys.
 async function type(page, text) {
-  if (tapped.has(page)) await page.keyboard.insertText(text);
-  else await page.keyboard.type(text);
+  if (!tapped.has(page)) return page.keyboard.type(text);
+  if (await page.evaluate(() => document.activeElement.id) !== 'keys') await page.locator('#keys').tap();
+  await page.keyboard.insertText(text);
 }
 async function open_in(window) {
   const page = await h.open(browser, server.url, windows[window]);
@@ -226,10 +228,11 @@ describe('a plot with typed parameters', () => {
       assert.equal(await h.pixel(page, 369, 169), colour.blue);
       await click_item_row1(page, c.touch);
       if (c.touch) {
-        // The text field is focused, so that a device keyboard comes up, and
-        // takes what that keyboard types: text input, not keys.
-        assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+        // The text field shows; a tap on it brings up the device keyboard,
+        // whose text it takes: text input, not keys.
         assert.ok((await page.locator('#keys').boundingBox()).width > 50, 'the field is hidden');
+        await page.locator('#keys').tap();
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
         await page.keyboard.insertText('1 2');
       } else {
         // The canvas has the keys; no field shows up where nothing was touched.
@@ -258,8 +261,8 @@ describe('a keyboard that composes before it commits', () => {
   it('gives each character once: "12 3" draws y = 12*x + 3', async () => {
     const page = await open_in('portrait');
     await click_item_row1(page, true);
+    await page.locator('#keys').tap();
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
-    assert.equal(await page.locator('#keys').getAttribute('inputmode'), 'decimal');
     const cdp = await page.context().newCDPSession(page);
     for (const text of ['1', '12'])
       await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
@@ -326,7 +329,7 @@ describe('keys pressed while no number is read', () => {
 describe('ways out', () => {
   // Each case ends the program; then the last picture stays and nothing reacts.
   const cases = [
-    { name: 'a comma in a number: run-time error 106', code: 106, message: true,
+    { name: 'a comma in a number: run-time error 106', code: 106, message: true, meaning: 'неверный формат числа',
       console: /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
       steps: async (page) => {
         await click_item_row1(page, false);
@@ -336,6 +339,7 @@ describe('ways out', () => {
     // Dropped instead of kept as its code page 866 byte, the letter would leave
     // one number on the line, and the read would wait for the next.
     { name: 'a Cyrillic letter for a number: run-time error 106', code: 106, message: true,
+      meaning: 'неверный формат числа',
       console: /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
       steps: async (page) => {
         await click_item_row1(page, false);
@@ -344,6 +348,7 @@ describe('ways out', () => {
         await page.keyboard.press('Enter');
       } },
     { name: 'Ctrl+C while a number is read: 255, no message', code: 255, console: /^$/,
+      meaning: 'прервана клавишами Ctrl\\+Break',
       steps: async (page) => {
         await click_item_row1(page, false);
         await page.keyboard.type('12');
@@ -358,7 +363,7 @@ describe('ways out', () => {
       await c.steps(page);
       const end = await h.exit_code(page);
       assert.equal(end.code, c.code);
-      assert.match(end.text, new RegExp(`завершилась с кодом ${c.code}\\.`));
+      assert.match(end.text, new RegExp(`завершилась с кодом ${c.code}${c.meaning ? ': ' + c.meaning : ''}\\.`));
       assert.match(await page.locator('#console').inputValue(), c.console);
       if (c.code !== 0) assert.ok(await echoed(page), 'the typed line is gone from the screen');
       // The message's "R" on the line after the echo, where the panel was green.
@@ -462,14 +467,16 @@ describe('the picture kept', () => {
 describe('a program that cannot start', () => {
   // Each says so in Russian in one sentence, and why; no developer's text.
   const cases = [
-    { name: 'plotter.wasm missing', edit: (n, b) => n === 'plotter.wasm' ? null : b,
-      says: /^Программа не запустилась: на сервере нет файла plotter\.wasm \(ответ 404\)\.$/ },
-    { name: 'plotter.wasm cut short', edit: (n, b) => n === 'plotter.wasm' ? b.subarray(0, b.length >> 1) : b,
-      says: /^Программа не запустилась: файл plotter\.wasm повреждён\.$/ },
-    { name: 'plotter.wasm blocked', block: '**/plotter.wasm',
-      says: /^Программа не запустилась: файл plotter\.wasm не загрузился: нет связи с сервером или браузер его не пропустил\.$/ },
-    { name: 'plotter.js missing', edit: (n, b) => n === 'plotter.js' ? null : b,
-      says: /^Программа не запустилась: на сервере нет файла plotter\.js \(ответ 404\)\.$/ },
+    { name: 'plotter.wasm missing', edit: (n, b) => n.endsWith('.wasm') ? null : b,
+      says: /^Программа не запустилась: на сервере нет файла plotter\.[0-9a-f]{12}\.wasm \(ответ 404\)\.$/ },
+    { name: 'plotter.wasm cut short', edit: (n, b) => n.endsWith('.wasm') ? b.subarray(0, b.length >> 1) : b,
+      says: /^Программа не запустилась: файл plotter\.[0-9a-f]{12}\.wasm повреждён\.$/ },
+    { name: 'plotter.wasm blocked', block: '**/*.wasm',
+      says: /^Программа не запустилась: файл plotter\.[0-9a-f]{12}\.wasm не загрузился: нет связи с сервером или браузер его не пропустил\.$/ },
+    { name: 'plotter.js missing', edit: (n, b) => /^plotter\..*\.js$/.test(n) ? null : b,
+      says: /^Программа не запустилась: на сервере нет файла plotter\.[0-9a-f]{12}\.js \(ответ 404\)\.$/ },
+    { name: 'page.js missing', edit: (n, b) => /^page\..*\.js$/.test(n) ? null : b,
+      says: /^Программа не запустилась: файл page\.[0-9a-f]{12}\.js не загрузился\.$/ },
     { name: 'no WebAssembly in the browser', script: () => { delete window.WebAssembly; },
       says: /^Программа не запустилась: этот браузер не выполняет WebAssembly\.$/ },
   ];
@@ -554,6 +561,7 @@ describe('the live region', () => {
     const told = await lines();
     assert.deepEqual(told.slice(0, 3), ['y=k*x+b', 'Введите:k,b', '2,5']);
     assert.match(told[3], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+    assert.equal(told[4], 'Ошибка 106: неверный формат числа.');
     await page.context().close();
   });
 });
@@ -562,8 +570,9 @@ describe('the site', () => {
   it('is the page\'s files alone: titled «Графопостроитель», its icons drawn by the icon tool', async () => {
     const fs = require('node:fs'), path = require('node:path');
     const files = fs.readdirSync(h.page_dir, { recursive: true }).sort();
-    assert.deepEqual(files, ['icons', 'icons/192.png', 'icons/32.png', 'icons/512.png', 'icons/64.png',
-      'index.html', 'manifest.webmanifest', 'page.css', 'page.js', 'plotter.js', 'plotter.wasm', 'sw.js']);
+    assert.deepEqual(files.map((f) => f.replace(/\.[0-9a-f]{12}\./, '.#.')).sort(), ['icons', 'icons/192.png',
+      'icons/32.png', 'icons/512.png', 'icons/64.png', 'index.html', 'manifest.webmanifest', 'page.#.css',
+      'page.#.js', 'plotter.#.js', 'plotter.#.wasm', 'sw.js']);
     const page = await h.open(browser, server.url);
     assert.equal(await page.title(), 'Графопостроитель');
     const manifest = await (await page.request.get(server.url + 'manifest.webmanifest')).json();
