@@ -276,6 +276,97 @@ describe('a keyboard that composes before it commits', () => {
   });
 });
 
+describe('the page\'s keypad', () => {
+  // An iPhone's size, touch only: the read is finished by taps alone, the
+  // field showing what is asked and what is typed, the keys big enough for a
+  // thumb and off the picture.
+  it('finishes "-0.5 2.5" and Enter by taps on a phone: y = -0.5*x + 2.5', async () => {
+    const page = await open_in('portrait');
+    await click_item_row1(page, true);
+    const keypad = page.locator('#keypad');
+    await keypad.waitFor({ state: 'visible' });
+    const picture = await page.locator('#canvas').boundingBox();
+    for (const b of await keypad.locator('button').all()) {
+      const r = await b.boundingBox();
+      assert.ok(r.width >= 44 && r.height >= 44, `key «${await b.textContent()}» ${r.width} x ${r.height}`);
+      assert.ok(r.y >= picture.y + picture.height || r.x >= picture.x + picture.width,
+        `key «${await b.textContent()}» over the picture`);
+    }
+    const tap = (text) => keypad.getByRole('button', { name: text, exact: true }).tap();
+    for (const k of ['1', 'Сброс', 'минус', '0', 'точка', '5', 'Пробел', '2', 'точка', '9', 'Стереть', '5'])
+      await tap(k);
+    assert.ok(await h.until(async () => (await page.locator('#keys').inputValue()) === '-0.5 2.5'),
+      `the field shows «${await page.locator('#keys').inputValue()}»`);
+    assert.equal(await page.locator('#asked').textContent(), 'y=k*x+b — Введите:k,b');
+    assert.equal(await page.getByLabel('y=k*x+b — Введите:k,b').getAttribute('id'), 'keys');
+    await tap('Ввод');
+    // x = -5, y = 5 on the line.
+    assert.ok(await h.wait_pixel(page, 269, 189, colour.green), 'no line y = -0.5*x + 2.5');
+    assert.ok(await keypad.isHidden() || !(await page.locator('#reader').evaluate(
+      (r) => getComputedStyle(r).visibility === 'visible')), 'the keypad stays after the read');
+    await page.context().close();
+  });
+});
+
+describe('exact pixels', () => {
+  // Device pixels per frame pixel for a window and a display: whole where the
+  // screen allows one, the picture's corner on a device pixel too.
+  const cases = [
+    { viewport: [320, 568], dpr: 2, device: 1 },
+    { viewport: [2560, 1440], dpr: 1, device: 3 },
+    { viewport: [1280, 720], dpr: 2, device: 3 },
+    { viewport: [1400, 1100], dpr: 1, device: 2 },
+    { viewport: [844, 390], dpr: 3, device: null },
+  ];
+  for (const c of cases) {
+    const [width, height] = c.viewport;
+    it(`${width} x ${height} at ${c.dpr}: ${c.device ?? 'filling the room,'} device pixels a frame pixel`, async () => {
+      const page = await h.open(browser, server.url, { viewport: { width, height }, deviceScaleFactor: c.dpr });
+      const box = await page.locator('#canvas').boundingBox();
+      const device = box.width * c.dpr / 640;
+      if (c.device) {
+        assert.ok(Math.abs(device - c.device) < 1e-6, `${device} device pixels a frame pixel`);
+        for (const v of [box.x, box.y]) assert.ok(Math.abs(v * c.dpr - Math.round(v * c.dpr)) < 1e-6, `corner ${v}`);
+      } else {
+        assert.ok(box.height >= height - 1e-6 || box.width >= width - 1e-6, `${box.width} x ${box.height}`);
+      }
+      await page.context().close();
+    });
+  }
+});
+
+describe('keys from composing keyboards and typographic signs', () => {
+  // A key-down of a composing keyboard (229) that names its key, then the text
+  // it inserts; and the signs autocorrecting keyboards type.
+  const cases = [
+    { name: 'a 229 key-down before its text gives the character once: "5 1" is 5*x + 1',
+      steps: async (cdp) => {
+        for (const c of ['5', ' ', '1']) {
+          await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: c, windowsVirtualKeyCode: 229 });
+          await cdp.send('Input.insertText', { text: c });
+          await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: c, windowsVirtualKeyCode: 229 });
+        }
+      }, line: '5 1', at: [324, 204] },
+    { name: 'a typographic minus U+2212 and an en dash are minus signs: "−1 –2" is -x - 2',
+      steps: (cdp) => cdp.send('Input.insertText', { text: '\u22121 \u20132' }), line: '-1 -2', at: [329, 269] },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      const page = await open_in('landscape');
+      await click_item_row1(page, true);
+      await page.locator('#keys').tap();
+      const cdp = await page.context().newCDPSession(page);
+      await c.steps(cdp);
+      await cdp.detach();
+      assert.ok(await h.until(async () => (await page.locator('#keys').inputValue()) === c.line),
+        `the field shows «${await page.locator('#keys').inputValue()}»`);
+      await page.keyboard.press('Enter');
+      assert.ok(await h.wait_pixel(page, ...c.at, colour.green), 'no line');
+      await page.context().close();
+    });
+  }
+});
+
 describe('the page fits the window', () => {
   // A run-time error's end puts the most on the page: the console's message,
   // the status line and the restart button. Nothing reaches past the window.
