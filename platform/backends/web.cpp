@@ -759,10 +759,11 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, int x, int y, int button, int to
     platform::backend::pointer(kind, x, y, button, touch != 0);
 }
 
-// Whether there are curves on the field: pixels of the field, off the panel
-// and off the words drawn, that differ from the picture the program first
-// waited with (the page asks before it is left then). The field lies 50
-// pixels in from each edge, the panel in its top left corner.
+// Whether there are curves on the field: pixels of the field, off the panel,
+// the readout's box and the words drawn, that differ from the picture the
+// program first waited with (the page asks before it is left then). The
+// field lies 50 pixels in from each edge, the panel in its top left corner,
+// the readout's box below the panel at the left edge.
 EMSCRIPTEN_KEEPALIVE int web_curves_shown() {
     using namespace platform::backend;
     const platform::Screen& s = platform::screen();
@@ -771,7 +772,7 @@ EMSCRIPTEN_KEEPALIVE int web_curves_shown() {
     constexpr int margin = 50, panel_w = 200, panel_h = 100;
     for (int y = margin + 1; y < s.height - margin; ++y)
         for (int x = margin + 1; x < s.width - margin; ++x) {
-            if (x <= panel_w && y <= panel_h) continue;
+            if ((x <= panel_w && y <= panel_h) || (x <= 78 && y >= 110 && y <= 120)) continue;
             const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
                                   static_cast<std::size_t>(x);
             if (s.pixels[i] != web.first_picture[i] && (web.worded.size() != n || !web.worded[i]))

@@ -525,31 +525,56 @@ describe('the picture kept', () => {
     await page.context().close();
   });
 
-  // Closing the tab (as a reload would) with curves on the field asks first;
-  // with the picture as it started, it does not (a key pressed, so that the
-  // browser would let the page ask).
+  // Closing the tab (as a reload would) asks first only with curves on the
+  // field (a key pressed first, so that the browser would let the page ask).
+  const plot = async (page) => {
+    await click_item_row1(page, false);
+    await page.keyboard.type('1 2');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+  };
   const cases = [
-    { name: 'with a curve on the field, asks', curve: true },
-    { name: 'with the picture as it started, does not ask', curve: false },
+    { name: 'with a curve on the field, asks', asks: true, steps: plot },
+    { name: 'with the picture as it started, does not ask', asks: false,
+      steps: async (page) => { await page.keyboard.press('5'); } },
+    { name: 'after one press on the field (the menu), does not ask', asks: false,
+      steps: async (page) => {
+        await page.keyboard.press('5');
+        await h.click(page, 300, 300);
+        assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
+      } },
+    { name: 'after a drag that shows the readout, does not ask', asks: false,
+      steps: async (page) => {
+        await page.keyboard.press('5');
+        await h.move(page, 400, 300);
+        await page.mouse.down();
+        await h.move(page, 430, 330);
+        assert.ok(await h.until(async () => (await h.count(page, 0, 110, 90, 120, colour.blue)) < 900),
+          'no readout');
+        await page.mouse.up();
+      } },
+    { name: 'after «очистка экрана» took the curve away, does not ask', asks: false,
+      steps: async (page) => {
+        await plot(page);
+        await h.click(page, 300, 300);
+        assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
+        await h.click(page, 195, 95);
+        assert.ok(await h.wait_pixel(page, 50, 14, colour.brown), 'page 2 never showed');
+        await h.click(page, 15, 75);
+        assert.ok(await h.wait_pixel(page, 369, 169, colour.blue), 'the curve stayed');
+      } },
   ];
   for (const c of cases) {
     it(`leaving the page ${c.name}`, async () => {
       const page = await h.open(browser, server.url);
-      if (c.curve) {
-        await click_item_row1(page, false);
-        await page.keyboard.type('1 2');
-        await page.keyboard.press('Enter');
-        assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
-      } else {
-        await page.keyboard.press('5');
-        await page.waitForTimeout(200);
-      }
+      await c.steps(page);
+      await page.waitForTimeout(100);
       let asked = null;
       page.on('dialog', (d) => { asked = d.type(); d.accept(); });
       const closed = new Promise((r) => page.once('close', r));
       await page.close({ runBeforeUnload: true });
       await closed;
-      assert.equal(asked, c.curve ? 'beforeunload' : null);
+      assert.equal(asked, c.asks ? 'beforeunload' : null);
       await page.context().close();
     });
   }
