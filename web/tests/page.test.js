@@ -727,6 +727,89 @@ describe('offline', () => {
   });
 });
 
+describe('one build at a time', () => {
+  // Build B is this one's program, marked in its script and in a custom
+  // section of its WebAssembly, put into a site by the build's own step. A
+  // page that had A, loading B with a slow WebAssembly, runs one build whole;
+  // a page of B learns that a new version (A again) is ready.
+  it('a new build with a slow WebAssembly runs whole, never with the old one; a new version is said', async () => {
+    const fs = require('node:fs'), os = require('node:os'), path = require('node:path');
+    const http = require('node:http');
+    const { execFileSync } = require('node:child_process');
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'plotter-build-b-'));
+    const program = path.join(tmp, 'program'), site_b = path.join(tmp, 'site');
+    const built = path.join(h.page_dir, '..', 'program');
+    fs.mkdirSync(program);
+    fs.cpSync(h.page_dir, site_b, { recursive: true });
+    fs.writeFileSync(path.join(program, 'plotter.js'),
+      fs.readFileSync(path.join(built, 'plotter.js'), 'utf8') + '\nModule.plotterBuild = "B";\n');
+    fs.writeFileSync(path.join(program, 'plotter.wasm'), Buffer.concat([fs.readFileSync(path.join(built, 'plotter.wasm')),
+      Buffer.from([0, 7, 5, ...Buffer.from('buildB')])]));
+    execFileSync('cmake', [`-DPROGRAM_DIR=${program}`, `-DWEB_DIR=${path.join(h.root, 'web')}`, `-DSITE=${site_b}`,
+      '-P', path.join(h.root, 'cmake', 'web_site.cmake')]);
+    const store_b = /const store = '([^']+)'/.exec(fs.readFileSync(path.join(site_b, 'sw.js'), 'utf8'))[1];
+    let dir = h.page_dir;
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+      '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+    const server = http.createServer((req, res) => {
+      const name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
+      const from = dir;
+      fs.readFile(path.join(from, name), (err, bytes) => {
+        if (err) { res.writeHead(404).end(); return; }
+        const send = () => res.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' })
+          .end(bytes);
+        if (from === site_b && name.endsWith('.wasm')) setTimeout(send, 6000); else send();
+      });
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const context = await browser.newContext();
+    try {
+      await context.addInitScript(() => {
+        const mark = (bytes) => WebAssembly.compile(bytes).then((m) => {
+          const s = WebAssembly.Module.customSections(m, 'build');
+          window.wasm_build = s.length ? new TextDecoder().decode(s[0]) : 'A';
+        }, () => {});
+        const streaming = WebAssembly.instantiateStreaming, plain = WebAssembly.instantiate;
+        WebAssembly.instantiateStreaming = async (source, imports) => {
+          const r = await source;
+          await mark(await r.clone().arrayBuffer());
+          return streaming.call(WebAssembly, r, imports);
+        };
+        WebAssembly.instantiate = async (b, imports) => {
+          if (!(b instanceof WebAssembly.Module)) await mark(b);
+          return plain.call(WebAssembly, b, imports);
+        };
+      });
+      const page = await context.newPage();
+      const started = () => page.waitForFunction(() => window.Module && Module.plotterFirstFrameMs !== undefined,
+        null, { timeout: 20000 });
+      const builds = () => page.evaluate(() => [Module.plotterBuild || 'A', window.wasm_build]);
+      await page.goto(url);
+      await started();
+      assert.ok(await h.until(() => page.evaluate(() => !!navigator.serviceWorker.controller), 10000), 'no worker');
+      assert.deepEqual(await builds(), ['A', 'A']);
+      dir = site_b;
+      await page.reload();
+      await started();
+      const [js, wasm] = await builds();
+      assert.equal(js, wasm, `script of build ${js} with the WebAssembly of build ${wasm}`);
+      assert.equal(await page.locator('#status').getAttribute('data-failed'), null);
+      // Once B's worker keeps B alone, A is served again: a new version for this page.
+      assert.ok(await h.until(() => page.evaluate(async (b) => (await caches.keys()).join() === b, store_b), 20000),
+        'build B never kept');
+      dir = h.page_dir;
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await page.locator('#update').waitFor({ state: 'visible', timeout: 10000 });
+      assert.match(await page.locator('#update').textContent(), /^Готова новая версия программы/);
+    } finally {
+      await context.close();
+      await new Promise((r) => server.close(r));
+      fs.rmSync(tmp, { recursive: true, force: true });
+    }
+  });
+});
+
 describe('no canvas', () => {
   it('writes «ошибка инициализации» to the console and ends with 0 at Enter', async () => {
     const bare = await h.serve(h.page_dir, (name, bytes) => name !== 'index.html' ? bytes
