@@ -90,6 +90,7 @@ var Module = (function () {
     }
     page.classList.toggle('beside', beside > below);
     Object.assign(canvas.style, { left: left + 'px', top: top + 'px', width: w + 'px', height: h + 'px' });
+    canvas.classList.add('placed');
     float_field();
   }
 

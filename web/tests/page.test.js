@@ -615,15 +615,44 @@ describe('a program that cannot start', () => {
       }
     });
   }
-  it('without JavaScript, a line says it is needed', async () => {
-    const context = await browser.newContext({ javaScriptEnabled: false });
+  it('without JavaScript, a line says it is needed, in sight on a phone on its side', async () => {
+    const context = await browser.newContext({ javaScriptEnabled: false, ...windows.landscape });
     const page = await context.newPage();
     await page.goto(server.url);
     assert.equal(await page.locator('.noscript').textContent(),
       'Программа не запустилась: в браузере выключен JavaScript.');
     assert.ok(await page.locator('.noscript').isVisible());
+    const line = await page.locator('.noscript').boundingBox();
+    assert.ok(line.y >= 0 && line.y + line.height <= 390, `the line at ${line.y} in a window 390 high`);
     assert.ok(await page.locator('#status').isHidden(), '«Загрузка…» shows');
     await context.close();
+  });
+});
+
+describe('layout shift', () => {
+  // Measured by the browser's own layout-shift entries (Lighthouse is not
+  // run here): from navigation to a read, the page's script coming late as on
+  // a slow network, so that the first paint is the style sheet's alone.
+  for (const w of ['landscape', 'portrait', 'desktop', 'maximised'])
+  it(`stays under 0.05 from loading to a read, page.js late: ${w}`, async () => {
+    const context = await browser.newContext(windows[w]);
+    await context.route(/\/page(\.[0-9a-f]+)?\.js$/, async (route) => {
+      await new Promise((r) => setTimeout(r, 600));
+      await route.continue();
+    });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.Module && Module.plotterFirstFrameMs !== undefined);
+    if (windows[w].isMobile) tapped.add(page);
+    await click_item_row1(page, !!windows[w].isMobile);
+    await page.waitForTimeout(300);
+    const shift = await page.evaluate(() => new Promise((resolve) => {
+      new PerformanceObserver((list) => resolve(list.getEntries().reduce((a, e) => a + e.value, 0)))
+        .observe({ type: 'layout-shift', buffered: true });
+      setTimeout(resolve, 500, 0);
+    }));
+    assert.ok(shift < 0.05, `layout shift ${shift}`);
+    await page.context().close();
   });
 });
 
