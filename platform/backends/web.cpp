@@ -371,6 +371,14 @@ struct Web {
     bool keys_typed = false; // a keyboard's keys (not a device keyboard's text) came
     bool keys_wanted = false;
     std::vector<Drawn> drawn_lately;
+    // Words of the panel and the readout drawn since they were last told, the
+    // caption of the curve being drawn, what its read asked and the answers.
+    std::vector<Drawn> to_tell;
+    std::string told;
+    std::uint64_t told_us = 0;
+    Drawn caption;
+    bool caption_pending = false;
+    std::string prompt, answers;
     std::string typed; // the line being read, as the console echoes it
     // The picture as the program first waited with it, and where words have
     // been drawn since: a page asks before it is left with curves on the field.
@@ -559,6 +567,17 @@ void say(int how, const std::string& utf8) {
     js_say(how, utf8.data(), static_cast<int>(utf8.size()));
 }
 
+// The program's places of words: the panel in the top left corner (a curve's
+// caption at its corner), the readout's box below it at the left edge.
+constexpr int panel_w = 200, panel_h = 100, caption_x = 1, caption_y = 1;
+constexpr int readout_w = 78, readout_top = 110, readout_bottom = 120;
+bool in_panel(int x, int y) {
+    return x <= panel_w && y <= panel_h;
+}
+bool in_readout(int x, int y) {
+    return x <= readout_w && y >= readout_top && y <= readout_bottom;
+}
+
 // Words drawn in a box (x, y, w, h): those pixels say nothing of curves.
 void mark_worded(int x, int y, int w, int h) {
     const Screen& s = screen();
@@ -584,6 +603,16 @@ void text_watched(const ShownText& t) {
     }
     if (web.drawn_lately.size() == drawn_kept) web.drawn_lately.erase(web.drawn_lately.begin());
     web.drawn_lately.push_back({std::string(t.cp866), t.x, t.y, t.width, t.height, t.colour});
+    if (t.x == caption_x && t.y == caption_y) {
+        web.caption = web.drawn_lately.back();
+        web.caption_pending = true;
+        web.prompt.clear();
+        web.answers.clear();
+    } else if (in_panel(t.x, t.y) || in_readout(t.x, t.y)) {
+        // A newer string in the same place stands for the older one.
+        std::erase_if(web.to_tell, [&](const Drawn& d) { return d.x == t.x && d.y == t.y; });
+        web.to_tell.push_back(web.drawn_lately.back());
+    }
 }
 
 // Whether a drawn string may still be seen: its colour is still in its box.
@@ -621,13 +650,89 @@ void want_keys(bool on) {
     if (web.keys_wanted == on) return;
     web.keys_wanted = on;
     js_want_keys(on, web.touch_used, keypad_wanted());
-    if (!on) return;
-    std::string lines;
+    if (!on) {
+        web.answers += web.typed + " ";
+        return;
+    }
+    std::string lines, last;
     for (const Drawn& d : web.drawn_lately)
-        if (still_seen(d)) lines += (lines.empty() ? "" : "\n") + to_utf8(d.cp866);
+        if (still_seen(d)) {
+            last = to_utf8(d.cp866);
+            lines += (lines.empty() ? "" : "\n") + last;
+        }
+    if (!lines.empty()) web.prompt = last;
     web.drawn_lately.clear();
+    web.to_tell.clear();
     web.typed.clear();
     say(0, lines);
+}
+
+// What a curve's read asked for, named ("Введите:k,b" and "1 2": "k = 1, b = 2").
+std::string named_answers() {
+    std::vector<std::string> names, numbers;
+    auto split = [](const std::string& text, auto is_gap, std::vector<std::string>& out) {
+        std::string word;
+        for (char c : text + ' ') {
+            if (!is_gap(c)) {
+                word += c;
+            } else if (!word.empty()) {
+                out.push_back(word);
+                word.clear();
+            }
+        }
+    };
+    const std::size_t colon = web.prompt.find(':');
+    if (colon != std::string::npos)
+        split(
+            web.prompt.substr(colon + 1), [](char c) { return c == ',' || c == ' '; }, names);
+    split(
+        web.answers, [](char c) { return c == ' '; }, numbers);
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < numbers.size(); ++i)
+        out += (out.empty() ? "" : ", ") + names[i] + " = " + numbers[i];
+    return out;
+}
+
+// Tells a screen reader, at most twice a second, the words of the panel and
+// the readout drawn since it was last told (a menu's items, the readout's
+// numbers), in their places' order, and a curve once it is drawn (its caption
+// no longer in sight): its family and its parameters. Gives the milliseconds
+// until it has more to tell, or -1.
+constexpr std::uint64_t tell_every_us = 500000;
+int tell_words() {
+    const std::uint64_t now = now_us();
+    const bool more = web.to_tell.size() > 0 || (web.caption_pending && !web.keys_wanted);
+    if (now - web.told_us < tell_every_us)
+        return more ? static_cast<int>((web.told_us + tell_every_us - now + 999) / 1000) : -1;
+    std::string text;
+    if (web.caption_pending && !web.keys_wanted && !still_seen(web.caption)) {
+        web.caption_pending = false;
+        const std::string named = named_answers();
+        text = "График " + to_utf8(web.caption.cp866) + (named.empty() ? "" : ": " + named);
+    } else if (!web.to_tell.empty()) {
+        // The panel's words first, the readout's on a line of their own.
+        std::vector<Drawn> seen;
+        for (const Drawn& d : web.to_tell)
+            if (still_seen(d)) seen.push_back(d);
+        web.to_tell.clear();
+        std::sort(seen.begin(), seen.end(), [](const Drawn& a, const Drawn& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const bool row = i > 0 && seen[i].y == seen[i - 1].y;
+            const bool part = i > 0 && in_readout(seen[i].x, seen[i].y) !=
+                                           in_readout(seen[i - 1].x, seen[i - 1].y);
+            text += (i == 0 ? "" : part ? "\n" : row ? " " : ", ") + to_utf8(seen[i].cp866);
+        }
+    }
+    if (text.empty() || text == web.told) return -1;
+    web.told = text;
+    web.told_us = now;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        say(2, text.substr(from, end - from));
+    say(2, text.substr(from));
+    return -1;
 }
 
 } // namespace
@@ -662,6 +767,7 @@ void text_input(bool on) {
 
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
+    int due = tell_words();
     if (web.display && !web.first_kept && timeout_ms != 0) {
         web.first_picture = screen().pixels;
         web.first_kept = true;
@@ -672,14 +778,19 @@ bool next_event(Event& e, int timeout_ms) {
         return pop(e);
     }
     if (timeout_ms < 0) {
-        while (web.pending.size() == 0) suspend(-1);
+        while (web.pending.size() == 0) {
+            suspend(due);
+            due = tell_words();
+        }
         return pop(e);
     }
     const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(timeout_ms) * 1000u;
     while (web.pending.size() == 0) {
         const std::uint64_t now = now_us();
         if (now >= deadline) break;
-        suspend(static_cast<int>((deadline - now + 999) / 1000));
+        const int left = static_cast<int>((deadline - now + 999) / 1000);
+        suspend(due > 0 && due < left ? due : left);
+        due = tell_words();
     }
     return pop(e);
 }
@@ -769,10 +880,10 @@ EMSCRIPTEN_KEEPALIVE int web_curves_shown() {
     const platform::Screen& s = platform::screen();
     const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
     if (!web.first_kept || s.pixels.size() != n || web.first_picture.size() != n) return 0;
-    constexpr int margin = 50, panel_w = 200, panel_h = 100;
+    constexpr int margin = 50;
     for (int y = margin + 1; y < s.height - margin; ++y)
         for (int x = margin + 1; x < s.width - margin; ++x) {
-            if ((x <= panel_w && y <= panel_h) || (x <= 78 && y >= 110 && y <= 120)) continue;
+            if (in_panel(x, y) || in_readout(x, y)) continue;
             const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
                                   static_cast<std::size_t>(x);
             if (s.pixels[i] != web.first_picture[i] && (web.worded.size() != n || !web.worded[i]))

@@ -696,8 +696,17 @@ describe('the live region', () => {
       `told ${JSON.stringify(await lines())}`);
     await page.keyboard.press('Enter');
     assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    // The curve drawn, its family and parameters; the menu's items as it shows;
+    // the readout's numbers while the button is held.
+    const told_line = async (re) => h.until(async () => (await lines()).some((l) => re.test(l)), 3000);
+    assert.ok(await told_line(/^График y=k\*x\+b: k = 1, b = 2$/), `told ${JSON.stringify(await lines())}`);
+    await h.move(page, 300, 300);
+    await page.mouse.down();
+    assert.ok(await told_line(/^y=sqr\(x\), y=k\*x\+b, a\*sqrt\(x\)\+b, r\*r=a\*x\*x\+b\*y\*y, /),
+      `told ${JSON.stringify(await lines())}`);
+    assert.ok(await told_line(/^x= -?[0-9.]+ y= -?[0-9.]+$/), `told ${JSON.stringify(await lines())}`);
+    await page.mouse.up();
     // A second read: the first one's lines give way to its own.
-    await h.click(page, 300, 300);
     assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
     await click_item_row1(page, false);
     await page.keyboard.type('2,5');
