@@ -65,4 +65,12 @@ foreach(size ${PLOTTER_WEB_ICON_SIZES})
     COMMENT "Drawing the page's ${size} x ${size} icon")
   list(APPEND web_icons ${icon})
 endforeach()
+# The installed app's icon that a launcher may cut to its own shape.
+set(icon ${PLOTTER_SITE}/icons/maskable-512.png)
+add_custom_command(OUTPUT ${icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PLOTTER_SITE}/icons
+  COMMAND ${PLOTTER_HOST_ICON} ${icon} 512 maskable
+  DEPENDS ${PLOTTER_HOST_ICON}
+  COMMENT "Drawing the page's maskable icon")
+list(APPEND web_icons ${icon})
 add_custom_target(web_icons ALL DEPENDS ${web_icons})

@@ -11,7 +11,7 @@
 const store = 'plotter-@BUILD_ID@';
 const hashed = [@PLOTTER_FILES@];
 const files = ['./', 'index.html', 'manifest.webmanifest',
-  'icons/32.png', 'icons/64.png', 'icons/192.png', 'icons/512.png', ...hashed];
+  'icons/32.png', 'icons/64.png', 'icons/192.png', 'icons/512.png', 'icons/maskable-512.png', ...hashed];
 const patience_ms = 4000;
 
 self.addEventListener('install', (event) => {

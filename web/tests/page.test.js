@@ -725,7 +725,7 @@ describe('the site', () => {
     const fs = require('node:fs'), path = require('node:path');
     const files = fs.readdirSync(h.page_dir, { recursive: true }).sort();
     assert.deepEqual(files.map((f) => f.replace(/\.[0-9a-f]{12}\./, '.#.')).sort(), ['icons', 'icons/192.png',
-      'icons/32.png', 'icons/512.png', 'icons/64.png', 'index.html', 'manifest.webmanifest', 'page.#.css',
+      'icons/32.png', 'icons/512.png', 'icons/64.png', 'icons/maskable-512.png', 'index.html', 'manifest.webmanifest', 'page.#.css',
       'page.#.js', 'plotter.#.js', 'plotter.#.wasm', 'sw.js']);
     const page = await h.open(browser, server.url);
     assert.equal(await page.title(), 'Графопостроитель');
@@ -738,12 +738,22 @@ describe('the site', () => {
     assert.ok(icons.includes('icons/32.png') && manifest.icons.some((i) => i.sizes === '512x512'));
     for (const src of new Set(icons)) {
       const png = h.decode_png(await (await page.request.get(server.url + src)).body());
-      const n = Number(path.basename(src, '.png'));
+      const n = Number(/(\d+)\.png$/.exec(src)[1]);
       assert.equal(png.width, n, src);
       // The field's blue in the corner, the brown axis through the middle.
       assert.equal(png.at(0, 0), colour.blue, src);
-      assert.equal(png.at((n - 1) >> 1, n >> 3), colour.brown, src);
+      assert.equal(png.at((n - 1) >> 1, n >> 3), src.includes('maskable') ? colour.blue : colour.brown, src);
     }
+    // A maskable icon: nothing but the field's blue outside the middle circle
+    // of four fifths of its width, the axes inside it.
+    const maskable = manifest.icons.find((i) => i.purpose === 'maskable');
+    const png = h.decode_png(await (await page.request.get(server.url + maskable.src)).body());
+    const outside = [];
+    for (let y = 0; y < 512; y += 2)
+      for (let x = 0; x < 512; x += 2)
+        if (Math.hypot(x - 255.5, y - 255.5) > 0.4 * 512 && png.at(x, y) !== colour.blue) outside.push([x, y]);
+    assert.deepEqual(outside.slice(0, 3), [], 'drawn outside the safe circle');
+    assert.equal(png.at(255, 255 - 100), colour.brown, 'no axis inside');
     await page.context().close();
   });
 });
@@ -834,6 +844,7 @@ describe('one build at a time', () => {
       assert.equal(js, wasm, `script of build ${js} with the WebAssembly of build ${wasm}`);
       assert.equal(await page.locator('#status').getAttribute('data-failed'), null);
       // Once B's worker keeps B alone, A is served again: a new version for this page.
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
       assert.ok(await h.until(() => page.evaluate(async (b) => (await caches.keys()).join() === b, store_b), 20000),
         'build B never kept');
       dir = h.page_dir;
