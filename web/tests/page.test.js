@@ -308,6 +308,42 @@ describe('the page\'s keypad', () => {
   });
 });
 
+describe('a small phone on its side', () => {
+  // 568 x 320: the picture keeps its size and place while a number is read,
+  // the keypad beside it.
+  it('keeps the picture as it was while a number is read', async () => {
+    const page = await h.open(browser, server.url,
+      { viewport: { width: 568, height: 320 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    const before = await page.locator('#canvas').boundingBox();
+    await click_item_row1(page, true);
+    await page.locator('#keypad').waitFor({ state: 'visible' });
+    assert.deepEqual(await page.locator('#canvas').boundingBox(), before);
+    const enter = await page.locator('#keypad .enter').boundingBox();
+    assert.ok(enter.y + enter.height <= 320 && enter.x >= before.x + before.width, `«Ввод» at ${JSON.stringify(enter)}`);
+    await page.context().close();
+  });
+});
+
+describe('accessibility rules (axe-core)', () => {
+  // No violation at the start, in a read and after an error's end.
+  it('finds nothing at the start, in a read, after a run-time error', async () => {
+    const page = await open_in('portrait');
+    const check = async (when) => {
+      if (!await page.evaluate(() => !!window.axe)) await page.addScriptTag({ path: require.resolve('axe-core') });
+      const { violations } = await page.evaluate(() => axe.run(document));
+      assert.deepEqual(violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [], when);
+    };
+    await check('at the start');
+    await click_item_row1(page, true);
+    await check('in a read');
+    await type(page, '2,5');
+    await page.keyboard.press('Enter');
+    assert.equal((await h.exit_code(page)).code, 106);
+    await check('after the error');
+    await page.context().close();
+  });
+});
+
 describe('exact pixels', () => {
   // Device pixels per frame pixel for a window and a display: whole where the
   // screen allows one, the picture's corner on a device pixel too.
