@@ -109,6 +109,9 @@ var Module = (function () {
       field.style.left = field.style.top = '';
     }
   }
+  // A touch screen keeps the keypad's room from the start, so that a read
+  // changes nothing of the picture.
+  if (navigator.maxTouchPoints > 0) page.classList.add('pad');
   let fit_due = false;
   function fit_soon() {
     if (fit_due) return;

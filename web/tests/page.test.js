@@ -150,7 +150,9 @@ describe('scale and pointer', () => {
         assert.equal(shot.at(left - 1, y), colour.blue);
         assert.equal(shot.at(left + c.device, y), colour.blue);
       } else {
-        assert.ok(box.width >= 0.9 * vw || box.height >= 0.9 * vh,
+        // A touch screen keeps room for the keypad.
+        const room = options.hasTouch ? 0.85 : 0.9;
+        assert.ok(box.width >= room * vw || box.height >= room * vh,
           `canvas ${box.width} x ${box.height} in ${vw} x ${vh}`);
       }
       await press(page, 195, 95);
