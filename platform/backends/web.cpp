@@ -610,8 +610,12 @@ void text_watched(const ShownText& t) {
         web.answers.clear();
     } else if (in_panel(t.x, t.y) || in_readout(t.x, t.y)) {
         // A newer string in the same place stands for the older one.
-        std::erase_if(web.to_tell, [&](const Drawn& d) { return d.x == t.x && d.y == t.y; });
-        web.to_tell.push_back(web.drawn_lately.back());
+        auto same = std::find_if(web.to_tell.begin(), web.to_tell.end(),
+                                 [&](const Drawn& d) { return d.x == t.x && d.y == t.y; });
+        if (same != web.to_tell.end())
+            *same = web.drawn_lately.back();
+        else
+            web.to_tell.push_back(web.drawn_lately.back());
     }
 }
 
@@ -669,24 +673,23 @@ void want_keys(bool on) {
 
 // What a curve's read asked for, named ("Введите:k,b" and "1 2": "k = 1, b = 2").
 std::string named_answers() {
-    std::vector<std::string> names, numbers;
-    auto split = [](const std::string& text, auto is_gap, std::vector<std::string>& out) {
-        std::string word;
-        for (char c : text + ' ') {
-            if (!is_gap(c)) {
-                word += c;
-            } else if (!word.empty()) {
-                out.push_back(word);
-                word.clear();
-            }
+    // Words of text between gaps (any of the characters in gaps).
+    auto words = [](const std::string& text, const char* gaps) {
+        std::vector<std::string> out(1);
+        for (char c : text) {
+            if (std::strchr(gaps, c) == nullptr)
+                out.back() += c;
+            else if (!out.back().empty())
+                out.emplace_back();
         }
+        if (out.back().empty()) out.pop_back();
+        return out;
     };
     const std::size_t colon = web.prompt.find(':');
-    if (colon != std::string::npos)
-        split(
-            web.prompt.substr(colon + 1), [](char c) { return c == ',' || c == ' '; }, names);
-    split(
-        web.answers, [](char c) { return c == ' '; }, numbers);
+    const std::vector<std::string> names = colon == std::string::npos
+                                               ? std::vector<std::string>{}
+                                               : words(web.prompt.substr(colon + 1), ", ");
+    const std::vector<std::string> numbers = words(web.answers, " ");
     std::string out;
     for (std::size_t i = 0; i < names.size() && i < numbers.size(); ++i)
         out += (out.empty() ? "" : ", ") + names[i] + " = " + numbers[i];
@@ -715,9 +718,13 @@ int tell_words() {
         for (const Drawn& d : web.to_tell)
             if (still_seen(d)) seen.push_back(d);
         web.to_tell.clear();
-        std::sort(seen.begin(), seen.end(), [](const Drawn& a, const Drawn& b) {
-            return a.y != b.y ? a.y < b.y : a.x < b.x;
-        });
+        // A few strings: sorted in place by insertion.
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            for (std::size_t j = i;
+                 j > 0 && (seen[j].y != seen[j - 1].y ? seen[j].y < seen[j - 1].y
+                                                      : seen[j].x < seen[j - 1].x);
+                 --j)
+                std::swap(seen[j], seen[j - 1]);
         for (std::size_t i = 0; i < seen.size(); ++i) {
             const bool row = i > 0 && seen[i].y == seen[i - 1].y;
             const bool part = i > 0 && in_readout(seen[i].x, seen[i].y) !=
