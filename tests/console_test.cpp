@@ -19,6 +19,7 @@
 #include "platform/graph.h"
 #include "platform/private/input.h"
 #include "platform/private/screen.h"
+#include "platform/private/text_watch.h"
 #include "platform/real.h"
 
 namespace {
@@ -608,6 +609,40 @@ TEST_P(MeantSigns, AreReadAsTheirAsciiForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, MeantSigns, ::testing::ValuesIn(meant), CaseName{});
+
+// A backend watching the console's words is told the line being read as it
+// stands, from its start and after each key that changes it, with the box of
+// its first cell, and each line written with its box.
+std::vector<std::string> watched;
+void watch(const platform::ShownText& t) {
+    watched.push_back((t.place == platform::ShownText::Typed ? "typed " : "line ") +
+                      std::string(t.cp866) + " at " + std::to_string(t.x) + "," +
+                      std::to_string(t.y) + " " + std::to_string(t.width) + "x" +
+                      std::to_string(t.height));
+}
+
+TEST_F(ConsoleScreen, TellsTheTypedLineAsItStandsAndTheLinesWritten) {
+    watched.clear();
+    platform::watch_text(watch);
+    typist.type("12").key(Key::Backspace).key(Key::Escape).type("3").key(Key::Tab).line("5");
+    typist.start();
+    std::vector<double> got;
+    const int code = headless::run([&] {
+        gotoxy(2, 3);
+        got.push_back(readnumber().to_double());
+        writeline(cp866("ok"));
+        halt(0);
+    });
+    platform::watch_text(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(got, std::vector<double>{3});
+    const std::vector<std::string> expected = {
+        "typed  at 8,32 0x16",    "typed 1 at 8,32 8x16",    "typed 12 at 8,32 16x16",
+        "typed 1 at 8,32 8x16",   "typed  at 8,32 0x16",     "typed 3 at 8,32 8x16",
+        "typed 3  at 8,32 16x16", "typed 3 5 at 8,32 24x16", "line ok at 0,48 16x16",
+    };
+    EXPECT_EQ(watched, expected);
+}
 
 // The message goes on the line after the echo, in the echo's cells and colour,
 // and is there when the program waits for the answer.
