@@ -96,12 +96,19 @@ var Module = (function () {
 
   // A device keyboard that covers the panel (the visible part of the window
   // ends above it) has the field placed just above it; the picture stays.
+  let natural_bottom = 0;
   function float_field() {
     const view = window.visualViewport;
-    const up = view && document.activeElement === field && view.height < root.clientHeight - 60;
-    const r = up && field.classList.contains('wanted') ? side.getBoundingClientRect() : null;
-    const covered = r && field.getBoundingClientRect().bottom > view.offsetTop + view.height;
-    field.classList.toggle('floating', !!covered);
+    const up = view && document.activeElement === field && field.classList.contains('wanted') &&
+      view.height < root.clientHeight - 60;
+    // Where the field is in the panel decides, not where it was placed.
+    const floating = field.classList.contains('floating');
+    const bottom = floating ? natural_bottom : field.getBoundingClientRect().bottom;
+    const covered = !!up && bottom > view.offsetTop + view.height;
+    if (covered !== floating) {
+      natural_bottom = bottom;
+      field.classList.toggle('floating', covered);
+    }
     if (covered) {
       field.style.left = view.offsetLeft + 8 + 'px';
       field.style.top = view.offsetTop + view.height - field.offsetHeight - 4 + 'px';

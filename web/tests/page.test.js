@@ -326,6 +326,42 @@ describe('a small phone on its side', () => {
   });
 });
 
+describe('a device keyboard over the panel', () => {
+  // The visible part of the window (visualViewport, stood in for here, as a
+  // headless browser has no device keyboard) ends above the field: the field
+  // goes just above its end, the picture stays; and back when it goes down.
+  it('has the field placed above it, the picture as it was', async () => {
+    const context = await browser.newContext(windows.portrait);
+    await context.addInitScript(() => {
+      const view = new EventTarget();
+      Object.assign(view, { offsetLeft: 0, offsetTop: 0, width: 390, height: 844, scale: 1 });
+      Object.defineProperty(window, 'visualViewport', { value: view, configurable: true });
+      window.keyboard_up = (height) => { view.height = height; view.dispatchEvent(new Event('resize')); };
+    });
+    const page = await context.newPage();
+    tapped.add(page);
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.Module && Module.plotterFirstFrameMs !== undefined);
+    const picture = await page.locator('#canvas').boundingBox();
+    await click_item_row1(page, true);
+    await page.locator('#keys').tap();
+    const down = await page.locator('#keys').boundingBox();
+    assert.ok(down.y + down.height > 300, `the field at ${down.y} already above 300`);
+    await page.evaluate(() => window.keyboard_up(300));
+    await h.until(async () => (await page.locator('#keys').boundingBox()).y < 300);
+    const up = await page.locator('#keys').boundingBox();
+    assert.ok(up.y >= 0 && up.y + up.height <= 300, `the field at ${up.y}-${up.y + up.height}, the keyboard at 300`);
+    assert.deepEqual(await page.locator('#canvas').boundingBox(), picture);
+    await page.keyboard.insertText('1 2');
+    assert.equal(await page.locator('#keys').inputValue(), '1 2');
+    await page.evaluate(() => window.keyboard_up(844));
+    assert.ok(await h.until(async () => (await page.locator('#keys').boundingBox()).y === down.y), 'the field stayed up');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    await context.close();
+  });
+});
+
 describe('accessibility rules (axe-core)', () => {
   // No violation at the start, in a read and after an error's end.
   it('finds nothing at the start, in a read, after a run-time error', async () => {
