@@ -217,9 +217,9 @@ EM_JS(void, js_listen_to_field, (), {
             send(now);
         }
     };
-    field.addEventListener("compositionstart", function() { composing = true; });
+    field.addEventListener("compositionstart", function() { composing = Module.plotterComposing = true; });
     field.addEventListener("compositionend", function() {
-        composing = false;
+        composing = Module.plotterComposing = false;
         changed();
     });
     field.addEventListener("input", function(e) {
@@ -228,10 +228,11 @@ EM_JS(void, js_listen_to_field, (), {
 });
 
 // The line being read, as the console holds it, into the field (unless a
-// keyboard is composing in it: then once it commits).
+// keyboard is composing in it: what it commits goes on, and the line it makes
+// comes back here).
 EM_JS(void, js_show_typed, (const char* utf8, int length), {
     var field = document.getElementById("keys");
-    if (!field) return;
+    if (!field || Module.plotterComposing) return;
     var text = UTF8ToString(utf8, length);
     Module.plotterShown = text;
     if (field.value !== text) field.value = text;
