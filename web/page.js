@@ -71,6 +71,7 @@ var Module = (function () {
     const vw = root.clientWidth, vh = root.clientHeight;
     // The panel's height as it would be below, across the window.
     side.style.left = '0px';
+    page.classList.remove('beside');
     const below_h = panel_height();
     const beside = scale_in(vw - side_width - gap, vh);
     const below = scale_in(vw, vh - below_h - gap);
@@ -212,9 +213,9 @@ var Module = (function () {
   });
 
   // The page's files are kept for a visit without a network; asked for once
-  // the program runs, so as not to hold up its start.
-  // A worker of another build than this page's taking over means a new
-  // version is ready: the next load brings it. Looked for hourly too.
+  // the program runs, so as not to hold up its start. A worker of another
+  // build than this page's taking over means a new version is ready: the next
+  // load brings it. Looked for hourly too.
   function keep_offline() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     const workers = navigator.serviceWorker;
