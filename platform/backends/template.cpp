@@ -18,15 +18,17 @@
 //  6. now_us, refresh_us: a monotonic clock and the display's refresh interval.
 //  7. terminal_write, terminal_read_line: the terminal, if there is one,
 //     written without ever blocking; UTF-8 at the seam.
-//  8. announce_end, end_program: say that the program has ended (a title, a
+//  8. language: the person's language for messages of our own (the system's
+//     setting for its own words; platform/language.h takes it from there).
+//  9. announce_end, end_program: say that the program has ended (a title, a
 //     status line); end the process, or stop for good where there is none.
-//  9. code_offset: native_image.h gives it for a native executable (link
+// 10. code_offset: native_image.h gives it for a native executable (link
 //     native_image.cpp); where code addresses are offsets into the program
 //     already (a WebAssembly module), the address itself.
-// 10. Include of the platform only backend.h and what it names (screen.h,
+// 11. Include of the platform only backend.h and what it names (screen.h,
 //     mouse_driver.h, text_watch.h) besides ring.h and the public headers:
 //     tests/architecture.sh holds a backend to that.
-// 11. Add a build target beside the others and a preset if it cross-compiles;
+// 12. Add a build target beside the others and a preset if it cross-compiles;
 //     nothing above platform/ changes.
 
 #include <chrono>
@@ -36,6 +38,7 @@
 #include <string>
 
 #include "platform/backends/native_image.h"
+#include "platform/language.h"
 #include "platform/private/backend.h"
 
 namespace platform::backend {
@@ -85,6 +88,11 @@ void terminal_write(std::string_view utf8) {
 
 bool terminal_read_line(std::string& line) {
     return static_cast<bool>(std::getline(std::cin, line));
+}
+
+Language language() {
+    return posix_language(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                          std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 bool announce_end(int) {
