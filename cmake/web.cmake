@@ -5,15 +5,14 @@
 # and plotter.wasm under names with a hash of their bytes (web_site.cmake), and
 # the icons, drawn by the icon tool built for this machine (tools/web-build.sh
 # builds it, with the glyph generator, in host/).
-target_compile_options(plotter_core PUBLIC -fexceptions)
-
+# No exceptions: nothing on the page catches one, so a throw ends the program
+# as an abort does (the page says so). Exceptions would cost the loop: the
+# JavaScript ones put an invoke wrapper round every call that may throw, and
+# this emscripten's ASYNCIFY cannot instrument the WebAssembly ones.
 set(PLOTTER_WEB_LINK_OPTIONS
-  -fexceptions
   # The program blocks; ASYNCIFY lets the backend's waits hand the page back to
-  # the browser. Calls through pointers stay instrumented: with -fexceptions a
-  # call that may throw goes through the run-time's invoke wrappers, and so does
-  # the way to some waits (a terminal read under a std::string's cleanup).
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  # the browser. Only direct calls lead to a wait, none through a pointer.
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT
   # Run-time errors name the failing call by its return address.
   -sUSE_OFFSET_CONVERTER
   -sENVIRONMENT=web -sFILESYSTEM=0)

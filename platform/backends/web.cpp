@@ -706,10 +706,10 @@ std::string named_answers() {
 // the readout drawn since it was last told (a menu's items, the readout's
 // numbers), in their places' order, and a curve once it is drawn (its caption
 // no longer in sight): its family and its parameters. Gives the milliseconds
-// until it has more to tell, or -1.
+// until it has more to tell, or -1. now is the backend's clock, read once by
+// the caller.
 constexpr std::uint64_t tell_every_us = 500000;
-int tell_words() {
-    const std::uint64_t now = now_us();
+int tell_words(std::uint64_t now) {
     const bool more = web.to_tell.size() > 0 || (web.caption_pending && !web.keys_wanted);
     if (now - web.told_us < tell_every_us)
         return more ? static_cast<int>((web.told_us + tell_every_us - now + 999) / 1000) : -1;
@@ -778,32 +778,35 @@ void text_input(bool on) {
     want_keys(on);
 }
 
+// A query (timeout_ms 0) reads the clock once: the browser's clock is a call
+// out of the module, and the loop makes dozens of queries a pass.
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
-    int due = tell_words();
+    std::uint64_t now = now_us();
+    int due = tell_words(now);
     if (web.display && !web.first_kept && timeout_ms != 0) {
         web.first_picture = screen().pixels;
         web.first_kept = true;
     }
     if (pop(e)) return true;
     if (timeout_ms == 0) {
-        if (now_us() - web.last_turn_us >= busy_slice_us) suspend(0);
+        if (now - web.last_turn_us >= busy_slice_us) suspend(0);
         return pop(e);
     }
     if (timeout_ms < 0) {
         while (web.pending.size() == 0) {
             suspend(due);
-            due = tell_words();
+            due = tell_words(web.last_turn_us);
         }
         return pop(e);
     }
-    const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(timeout_ms) * 1000u;
+    const std::uint64_t deadline = now + static_cast<std::uint64_t>(timeout_ms) * 1000u;
     while (web.pending.size() == 0) {
-        const std::uint64_t now = now_us();
         if (now >= deadline) break;
         const int left = static_cast<int>((deadline - now + 999) / 1000);
         suspend(due > 0 && due < left ? due : left);
-        due = tell_words();
+        now = web.last_turn_us;
+        due = tell_words(now);
     }
     return pop(e);
 }
