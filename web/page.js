@@ -184,8 +184,12 @@ var Module = (function () {
     tag.onerror = () => diagnose(program);
     document.body.appendChild(tag);
     // A fetch of the WebAssembly that fails outright is not passed on by the
-    // run-time: it is left a rejected promise.
-    window.addEventListener('unhandledrejection', () => { if (!started) diagnose(binary); });
+    // run-time: it is left a rejected promise. The program's end leaves one
+    // too, 'unwind', by which it drops its stack: no error.
+    window.addEventListener('unhandledrejection', (e) => {
+      if (e.reason === 'unwind') e.preventDefault();
+      else if (!started) diagnose(binary);
+    });
   }
 
   // --- The keypad: taps feed the line as typed keys do ---

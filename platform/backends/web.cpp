@@ -28,9 +28,9 @@
 // Limits: the pointer cannot be moved by a page, so setting the mouse position
 // moves the drawn cursor only, until the pointer moves again. Standard output
 // goes to <textarea id="console">, standard input is read as lines typed on the
-// page. At the end the callbacks go and the program stays suspended, the last
-// picture on the canvas without the drawn cursor; the page is told the exit
-// code (Module.plotterEnded).
+// page. At the end the callbacks go and the program's stack is dropped (the
+// run-time stays), the last picture on the canvas without the drawn cursor;
+// the page is told the exit code (Module.plotterEnded).
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -875,9 +875,12 @@ void end_program(int code) {
         js_present(web.rgba.data(), web.frame_w, web.frame_h, 0, web.frame_h);
     }
     js_ended(code);
-    // The program stays where it is, suspended for good: a page has no process
-    // to end, and the canvas keeps the last picture.
-    for (;;) js_wait(-1);
+    // The program's stack goes and the page stays, its callbacks answering
+    // with nothing: a page has no process to end, and the canvas keeps the
+    // last picture. Dropped rather than suspended for good, so that what may
+    // end the program (a run-time error in arithmetic) is no way to a wait,
+    // which ASYNCIFY would instrument.
+    emscripten_exit_with_live_runtime();
 }
 
 // The module's code addresses (the offset converter's) are offsets into it already.
