@@ -18,8 +18,10 @@ add_library(platform_layout STATIC platform/backends/layout.cpp)
 target_include_directories(platform_layout PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(platform_win32 STATIC platform/backends/win32.cpp platform/backends/native_image.cpp)
+# shell32, ole32 and winmm are loaded where they are needed (Ctrl+F5, a system
+# without the precise timer), not at every start: none of them is linked.
 target_link_libraries(platform_win32 PUBLIC plotter_core platform_layout ZLIB::ZLIB
-  gdi32 imm32 winmm shell32 ole32)
+  gdi32 imm32)
 
 # --- Resources: the icon in eight sizes, the version and the manifest.
 set(PLOTTER_HOST_ICON ${CMAKE_BINARY_DIR}/host/plotter_icon CACHE FILEPATH

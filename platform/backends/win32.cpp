@@ -635,12 +635,30 @@ bool is_folder(const std::wstring& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A system DLL's function, the DLL loaded from the system folder on first use
+// and kept; null where it has none.
+FARPROC system_function(const wchar_t* dll, const char* name) {
+    wchar_t folder[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    const std::wstring path = std::wstring(folder, n) + L"\\" + dll;
+    const HMODULE module = LoadLibraryW(path.c_str());
+    return module ? GetProcAddress(module, name) : nullptr;
+}
+
+// The shell and COM are loaded here, at the first Ctrl+F5, not at every start.
 std::wstring pictures_folder() {
+    using KnownFolderPath = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+    using TaskMemFree = void(WINAPI*)(LPVOID);
+    static const auto known_folder_path = reinterpret_cast<KnownFolderPath>(
+        reinterpret_cast<void*>(system_function(L"shell32.dll", "SHGetKnownFolderPath")));
+    static const auto task_mem_free = reinterpret_cast<TaskMemFree>(
+        reinterpret_cast<void*>(system_function(L"ole32.dll", "CoTaskMemFree")));
+    if (!known_folder_path || !task_mem_free) return {};
     PWSTR path = nullptr;
     std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path)) && path)
-        folder = path;
-    CoTaskMemFree(path);
+    if (SUCCEEDED(known_folder_path(FOLDERID_Pictures, 0, nullptr, &path)) && path) folder = path;
+    task_mem_free(path);
     return folder;
 }
 
@@ -1005,8 +1023,14 @@ bool open_display(int width, int height) {
     if (!w.timer) {
         w.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                          TIMER_ALL_ACCESS);
-        // Elsewhere a timed wait is as fine as the system timer, 15.6 ms unless set.
-        if (!w.timer) timeBeginPeriod(1);
+        // Elsewhere a timed wait is as fine as the system timer, 15.6 ms unless
+        // set; winmm (and what it loads) only there.
+        if (!w.timer) {
+            using BeginPeriod = UINT(WINAPI*)(UINT);
+            if (const auto begin_period = reinterpret_cast<BeginPeriod>(
+                    reinterpret_cast<void*>(system_function(L"winmm.dll", "timeBeginPeriod"))))
+                begin_period(1);
+        }
     }
     if (!make_window()) return false;
     UpdateWindow(w.window);

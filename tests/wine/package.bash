@@ -1,8 +1,8 @@
 # The ZIP that people copy and the installer, made by CPack into a scratch
 # folder. The ZIP holds the program, the README and the licence and nothing
 # else, the texts with Windows line ends; the program in it is stripped,
-# imports system DLLs only and carries its version in English and Russian,
-# its icon in eight sizes and its manifest.
+# imports system DLLs only, not those it loads where it uses them, and carries
+# its version in English and Russian, its icon in eight sizes and its manifest.
 #   package.bash CPACK BUILD_DIR
 set -euo pipefail
 cpack=$1 build=$2
@@ -36,7 +36,10 @@ dump=$(x86_64-w64-mingw32-objdump -p "$exe")
 dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
 for dll in $dlls; do
   case $dll in
-    KERNEL32.DLL | USER32.DLL | GDI32.DLL | IMM32.DLL | MSVCRT.DLL | OLE32.DLL | SHELL32.DLL | WINMM.DLL) ;;
+    KERNEL32.DLL | USER32.DLL | GDI32.DLL | IMM32.DLL | MSVCRT.DLL) ;;
+    # Loaded where they are used (Ctrl+F5, the coarse timer): at start they
+    # would load a few more DLLs each and delay the first frame.
+    OLE32.DLL | SHELL32.DLL | WINMM.DLL) fail "plotter.exe imports $dll, which it should load only where it is used" ;;
     *) fail "plotter.exe needs $dll, which Windows does not have" ;;
   esac
 done
