@@ -2,7 +2,8 @@
 // The web page against the window build, side by side:
 //   - the size of each of the site's files and of them all, plain and as a
 //     server sends them compressed, with gzip -9 and with brotli at its best;
-//   - time from navigation to the first frame on the canvas;
+//   - time from navigation to the first frame on the canvas, beside a page
+//     with one blank canvas that puts one frame into it (loads alternating);
 //   - CPU share of an idle plotter over 10 s, the pointer resting in the field;
 //   - passes of the main loop per second while the button is held and the
 //     pointer goes round a circle in the field at 60 moves a second (the
@@ -67,9 +68,23 @@ function sizes() {
   return rows;
 }
 
+// The yardstick for the first frame: one blank canvas of the frame's size,
+// one black frame put into it, timed as the plotter's is.
+const blank_page = `<!doctype html>
+<html><head><meta charset="utf-8"><title>blank</title></head><body>
+<canvas id="canvas" width="640" height="480"></canvas>
+<script>
+var context = document.getElementById('canvas').getContext('2d', { alpha: false, willReadFrequently: true });
+var pixels = new Uint8ClampedArray(640 * 480 * 4);
+new Uint32Array(pixels.buffer).fill(0xFF000000);
+context.putImageData(new ImageData(pixels, 640, 480), 0, 0);
+var Module = { plotterFirstFrameMs: performance.now() };
+</script></body></html>`;
+
 // The page's counted variant: the same page loading plotter_counted.js, which
 // comes from its own folder.
 const counted_page = (name, bytes) => {
+  if (name === 'blank.html') return Buffer.from(blank_page);
   if (name === 'index.html')
     return Buffer.from(String(bytes).replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
   if (name.startsWith('plotter_counted.')) return fs.readFileSync(path.join(counted_dir, name));
@@ -90,11 +105,13 @@ async function page_figures() {
   const server = await h.serve(h.page_dir, counted_page);
   const browser = await h.launch();
   try {
-    const first = [];
-    for (let i = 0; i < 5; ++i) {
-      const page = await h.open(browser, server.url);
-      first.push(await page.evaluate(() => Module.plotterFirstFrameMs));
-      await page.context().close();
+    const first = [], blank = [];
+    for (let i = 0; i < 7; ++i) {
+      for (const [url, times] of [[server.url + 'blank.html', blank], [server.url, first]]) {
+        const page = await h.open(browser, url);
+        times.push(await page.evaluate(() => Module.plotterFirstFrameMs));
+        await page.context().close();
+      }
     }
 
     const cdp = await browser.newBrowserCDPSession();
@@ -125,7 +142,7 @@ async function page_figures() {
     const b = await counts();
     await page.mouse.up();
     await page.context().close();
-    return { first, idle, busy: rates(a, b) };
+    return { first, blank, idle, busy: rates(a, b) };
   } finally {
     await browser.close();
     await server.close();
@@ -202,9 +219,12 @@ async function window_figures() {
 
   const web = await page_figures();
   const win = await window_figures();
-  console.log('\nnavigation to first frame (5 loads): median %s ms, %s to %s ms',
-    median(web.first).toFixed(1), Math.min(...web.first).toFixed(1),
-    Math.max(...web.first).toFixed(1));
+  const spread = (a) => `median ${median(a).toFixed(1)} ms, ${Math.min(...a).toFixed(1)} to ${Math.max(...a).toFixed(1)} ms`;
+  console.log('\nnavigation to first frame (%d loads each, alternating)', web.first.length);
+  console.log('  the page: %s', spread(web.first));
+  console.log('  a blank canvas: %s', spread(web.blank));
+  console.log('  the page / the blank canvas: %s x (goal at most 2 x)',
+    (median(web.first) / median(web.blank)).toFixed(2));
   console.log('\n%s %s %s', ''.padEnd(44), 'page'.padStart(12), 'window'.padStart(12));
   const row = (label, p, w) => console.log('%s %s %s', label.padEnd(44), p.padStart(12), w.padStart(12));
   row('idle CPU share over 10 s', pct(web.idle.renderer), pct(win.idle));
@@ -213,6 +233,8 @@ async function window_figures() {
   row('  pointer moves/s it got', web.busy.moves.toFixed(0), win.busy.moves.toFixed(0));
   row('passes/s of the time the loop ran', web.busy.ran.toFixed(0), win.busy.ran.toFixed(0));
   row('share of the time the loop ran', pct(web.busy.ran_share), pct(win.busy.ran_share));
+  console.log('\npasses/s of the time the loop ran, the page / the window: %s x (goal at least 0.9 x)',
+    (web.busy.ran / win.busy.ran).toFixed(2));
 })().catch((e) => {
   console.error(e);
   process.exit(1);

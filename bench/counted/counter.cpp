@@ -29,13 +29,29 @@ extern "C" void WRAP_readoutstep() {
     REAL_readoutstep();
 }
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+namespace {
+// The page's backend may answer now_us() with the time of the last query.
+std::uint64_t clock_us() {
+    return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+}
+} // namespace
+#else
+namespace {
+std::uint64_t clock_us() {
+    return platform::backend::now_us();
+}
+} // namespace
+#endif
+
 extern "C" bool REAL_next_event(platform::Event& e, int timeout_ms);
 extern "C" bool WRAP_next_event(platform::Event& e, int timeout_ms) {
     if (timeout_ms == 0) return REAL_next_event(e, 0);
-    const std::uint64_t start = platform::backend::now_us();
+    const std::uint64_t start = clock_us();
     counts->waiting_since_us = start;
     const bool got = REAL_next_event(e, timeout_ms);
-    counts->waited_us += platform::backend::now_us() - start;
+    counts->waited_us += clock_us() - start;
     counts->waiting_since_us = 0;
     return got;
 }

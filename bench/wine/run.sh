@@ -4,10 +4,12 @@
 # the plotter beside a bare Win32 program that paints one frame, rounds
 # alternating, medians; the plotter's CPU while idle; the .exe's size.
 #   bash bench/wine/run.sh [ROUNDS]      after tools/windows-build.sh
+# PLOTTER_EXE names another plotter.exe to time (an earlier build's, say).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-windows
 rounds=${1:-7}
+exe_file=$(realpath "${PLOTTER_EXE:-$build/plotter.exe}")
 export PLOTTER_WINE_DIR=$PWD/$build/wine-bench WINE=${WINE:-wine}
 bash tests/wine/session.bash start >/dev/null
 trap 'bash tests/wine/session.bash stop >/dev/null' EXIT
@@ -52,19 +54,20 @@ median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 # The first start in a new prefix sets Wine up for the program: not counted.
 first_frame "$build/bench_bare_win32.exe" 1000 750 0000AA >/dev/null
-first_frame "$build/plotter.exe" 997 747 AA5500 >/dev/null
+first_frame "$exe_file" 997 747 AA5500 >/dev/null
 plotter=() bare=()
 for _ in $(seq "$rounds"); do
   bare+=("$(first_frame "$build/bench_bare_win32.exe" 1000 750 0000AA)")
   # The axes' crossing, the plotter's first picture.
-  plotter+=("$(first_frame "$build/plotter.exe" 997 747 AA5500)")
+  plotter+=("$(first_frame "$exe_file" 997 747 AA5500)")
 done
-echo "first frame under Wine, median of $rounds: plotter $(printf '%s\n' "${plotter[@]}" | median) ms," \
-  "bare Win32 $(printf '%s\n' "${bare[@]}" | median) ms"
+ours=$(printf '%s\n' "${plotter[@]}" | median) floor=$(printf '%s\n' "${bare[@]}" | median)
+echo "first frame under Wine, median of $rounds: plotter $ours ms, bare Win32 $floor ms:" \
+  "$(awk -v a="$ours" -v b="$floor" 'BEGIN {printf "%.2f", a / b}') x the floor (goal 1.05 x)"
 
 # Idle: the plotter started, left alone for 10 s; CPU time of its process and
 # of the Wine server over that time.
-"$WINE" "$build/plotter.exe" </dev/null >/dev/null 2>&1 &
+"$WINE" "$exe_file" </dev/null >/dev/null 2>&1 &
 pid=$!
 sleep 3
 # The session's own server: its folder is named after the prefix's device
@@ -85,6 +88,6 @@ wait "$pid" 2>/dev/null || true
 echo "idle under Wine over 10 s: plotter $(awk -v t=$((p1 - p0)) -v hz="$hz" 'BEGIN {printf "%.1f", 100 * t / hz / 10}')% of a core," \
   "wineserver $(awk -v t=$((s1 - s0)) -v hz="$hz" 'BEGIN {printf "%.1f", 100 * t / hz / 10}')%"
 
-exe=$(stat -c %s "$build/plotter.exe")
-x86_64-w64-mingw32-strip -o "$PLOTTER_WINE_DIR/plotter.exe" "$build/plotter.exe"
+exe=$(stat -c %s "$exe_file")
+x86_64-w64-mingw32-strip -o "$PLOTTER_WINE_DIR/plotter.exe" "$exe_file"
 echo "plotter.exe: $((exe / 1024)) KiB with symbols, $(($(stat -c %s "$PLOTTER_WINE_DIR/plotter.exe") / 1024)) KiB stripped (as in the ZIP)"

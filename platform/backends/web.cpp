@@ -352,6 +352,11 @@ EM_JS(void, js_ended, (int code), {
 namespace platform::backend {
 namespace {
 
+// The browser's clock: a call out of the module, the dearest part of a query.
+std::uint64_t clock_us() {
+    return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+}
+
 // Longest run of the program without giving the browser a turn.
 constexpr std::uint64_t busy_slice_us = 12000;
 
@@ -373,6 +378,10 @@ struct Web {
     std::vector<std::uint32_t> rgba;
     std::uint64_t refresh_interval_us = 1000000 / 60;
     std::uint64_t last_turn_us = 0;
+    // The time the last query read, for the first now_us() after it (the
+    // mouse driver presents after it queries), and whether it is still unused.
+    std::uint64_t query_us = 0;
+    bool query_time_unused = false;
     bool touch_used = false;
     bool keys_typed = false; // a keyboard's keys (not a device keyboard's text) came
     bool keys_wanted = false;
@@ -549,13 +558,13 @@ void set_up_page() {
     js_listen_to_pointer();
     js_listen_to_field();
     watch_text(text_watched);
-    web.last_turn_us = now_us();
+    web.last_turn_us = clock_us();
 }
 
 // Suspends the program as js_wait does; the next turn is due a slice later.
 void suspend(int timeout_ms) {
     js_wait(timeout_ms);
-    web.last_turn_us = now_us();
+    web.last_turn_us = clock_us();
 }
 
 // 0xRRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
@@ -778,21 +787,28 @@ void text_input(bool on) {
     want_keys(on);
 }
 
-// A query (timeout_ms 0) reads the clock once: the browser's clock is a call
-// out of the module, and the loop makes dozens of queries a pass.
+// A query (timeout_ms 0) reads the clock once, and the present that follows
+// it takes the same time: the loop makes dozens of queries a pass.
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
-    std::uint64_t now = now_us();
+    std::uint64_t now = clock_us();
+    web.query_time_unused = false;
     int due = tell_words(now);
     if (web.display && !web.first_kept && timeout_ms != 0) {
         web.first_picture = screen().pixels;
         web.first_kept = true;
     }
-    if (pop(e)) return true;
     if (timeout_ms == 0) {
-        if (now - web.last_turn_us >= busy_slice_us) suspend(0);
-        return pop(e);
+        const bool got = pop(e);
+        if (!got && now - web.last_turn_us >= busy_slice_us) {
+            suspend(0);
+            now = web.last_turn_us;
+        }
+        web.query_us = now;
+        web.query_time_unused = true;
+        return got || pop(e);
     }
+    if (pop(e)) return true;
     if (timeout_ms < 0) {
         while (web.pending.size() == 0) {
             suspend(due);
@@ -813,8 +829,12 @@ bool next_event(Event& e, int timeout_ms) {
 
 void warp_pointer(int, int) {}
 
+// The first call after a query has the time the query read: the program has
+// done no more than take in the query's events since.
 std::uint64_t now_us() {
-    return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+    if (!web.query_time_unused) return clock_us();
+    web.query_time_unused = false;
+    return web.query_us;
 }
 
 std::uint64_t refresh_us() {
