@@ -65,12 +65,11 @@ EM_JS(int, js_open_canvas, (int width, int height), {
     return 1;
 });
 
-// Shows width x height RGBA pixels at rgba in the wasm heap.
-// Rows first to end - 1 of it only; the rest of the canvas stays.
-EM_JS(void, js_present, (const void* rgba, int width, int height, int first, int end), {
+// Shows width x height RGBA pixels at rgba in the wasm heap: the rectangle
+// (x, y, w, h) of it only; the rest of the canvas stays.
+EM_JS(void, js_present, (const void* rgba, int width, int height, int x, int y, int w, int h), {
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.plotterContext.putImageData(new ImageData(pixels, width, height), 0, 0, 0, first, width,
-                                       end - first);
+    Module.plotterContext.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
     if (Module.plotterFirstFrameMs === undefined) Module.plotterFirstFrameMs = performance.now();
 });
 
@@ -598,10 +597,11 @@ void mark_worded(int x, int y, int w, int h) {
     const Screen& s = screen();
     const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
     if (web.worded.size() != n) web.worded.assign(n, 0);
+    const int x0 = std::max(x, 0), x1 = std::min(x + w, s.width);
+    if (x0 >= x1) return;
     for (int r = std::max(y, 0); r < std::min(y + h, s.height); ++r)
-        for (int c = std::max(x, 0); c < std::min(x + w, s.width); ++c)
-            web.worded[static_cast<std::size_t>(r) * static_cast<std::size_t>(s.width) +
-                       static_cast<std::size_t>(c)] = 1;
+        std::fill_n(web.worded.begin() + static_cast<std::ptrdiff_t>(r) * s.width + x0, x1 - x0,
+                    std::uint8_t{1});
 }
 
 void text_watched(const ShownText& t) {
@@ -776,10 +776,28 @@ void present(const std::uint32_t* rgb, int width, int height, int first_row, int
     first_row = first_row < 0 ? 0 : first_row > height ? height : first_row;
     end_row = end_row < first_row ? first_row : end_row > height ? height : end_row;
     if (first_row == end_row) return;
-    const std::size_t from = static_cast<std::size_t>(first_row) * static_cast<std::size_t>(width);
-    const std::size_t to = static_cast<std::size_t>(end_row) * static_cast<std::size_t>(width);
-    for (std::size_t i = from; i < to; ++i) web.rgba[i] = to_canvas(rgb[i]);
-    js_present(web.rgba.data(), width, height, first_row, end_row);
+    // The canvas gets the rectangle of pixels that changed, not whole rows.
+    int left = width, right = 0, top = height, bottom = 0;
+    for (int y = first_row; y < end_row; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        const std::uint32_t* from = rgb + at;
+        std::uint32_t* to = web.rgba.data() + at;
+        int l = width, r = 0;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = to_canvas(from[x]);
+            if (c == to[x]) continue;
+            to[x] = c;
+            l = std::min(l, x);
+            r = x + 1;
+        }
+        if (l >= r) continue;
+        left = std::min(left, l);
+        right = std::max(right, r);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (left >= right) return;
+    js_present(web.rgba.data(), width, height, left, top, right - left, bottom - top);
 }
 
 void text_input(bool on) {
@@ -892,7 +910,7 @@ void end_program(int code) {
         screen_palette(s, palette);
         for (std::size_t i = 0; i < web.rgba.size(); ++i)
             web.rgba[i] = to_canvas(palette[s.pixels[i] & 15]);
-        js_present(web.rgba.data(), web.frame_w, web.frame_h, 0, web.frame_h);
+        js_present(web.rgba.data(), web.frame_w, web.frame_h, 0, 0, web.frame_w, web.frame_h);
     }
     js_ended(code);
     // The program's stack goes and the page stays, its callbacks answering
