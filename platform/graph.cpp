@@ -16,6 +16,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PLOTTER_VECTOR_FILL 1
+#endif
+
 #include "platform/private/backend.h"
 #include "platform/private/screen.h"
 #include "platform/private/text_watch.h"
@@ -102,6 +107,82 @@ bool any_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
     return n > k && std::memcmp(p + k, solid[c].data(), n - k) != 0;
 }
 
+// Rows of n bytes of colour c, stride apart from p on. Rows too short for a
+// memset call to pay for (a bar of 201 x 101 is 101 of them) are written in
+// line, by overlapping stores as wide as the processor has where we know its
+// widest; long ones, and other processors, take memset.
+constexpr std::size_t short_row = 2048;
+
+#ifdef PLOTTER_VECTOR_FILL
+// Two stores of x, at p and at p + n - sizeof x, cover n from sizeof x to
+// twice that.
+template <class T> void store_pair(std::uint8_t* p, std::size_t n, T x) {
+    std::memcpy(p, &x, sizeof x);
+    std::memcpy(p + n - sizeof x, &x, sizeof x);
+}
+
+// n below 32 bytes.
+[[gnu::always_inline]] inline void fill_under32(std::uint8_t* p, std::size_t n, std::uint8_t c) {
+    const u64 w = lanes_one * c;
+    if (n >= 16)
+        store_pair(p, n, _mm_set1_epi64x(std::int64_t(w)));
+    else if (n >= 8)
+        store_pair(p, n, w);
+    else if (n >= 4)
+        store_pair(p, n, std::uint32_t(w));
+    else
+        for (std::size_t i = 0; i < n; ++i) p[i] = c;
+}
+
+[[gnu::target("avx2")]] void fill_rows_avx2(std::uint8_t* p, std::size_t stride, std::size_t n,
+                                            std::size_t rows, std::uint8_t c) {
+    const __m256i v = _mm256_set1_epi8(char(c));
+    for (; rows > 0; --rows, p += stride) {
+        if (n < 32) {
+            fill_under32(p, n, c);
+            continue;
+        }
+        for (std::size_t i = 0; i + 32 < n; i += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 32), v);
+    }
+}
+
+[[gnu::target("avx512f,avx512bw,avx2")]] void fill_rows_avx512(std::uint8_t* p, std::size_t stride,
+                                                               std::size_t n, std::size_t rows,
+                                                               std::uint8_t c) {
+    const __m512i v = _mm512_set1_epi8(char(c));
+    const __m256i half = _mm256_set1_epi8(char(c));
+    for (; rows > 0; --rows, p += stride) {
+        if (n < 32) {
+            fill_under32(p, n, c);
+        } else if (n < 64) {
+            store_pair(p, n, half);
+        } else {
+            for (std::size_t i = 0; i + 64 < n; i += 64) _mm512_storeu_si512(p + i, v);
+            _mm512_storeu_si512(p + n - 64, v);
+        }
+    }
+}
+
+// The widest stores the processor has: 64, 32 or 0 for none of ours.
+const int store_width = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") ? 64 : __builtin_cpu_supports("avx2") ? 32 : 0;
+}();
+#endif
+
+void fill_rows(std::uint8_t* p, std::size_t stride, std::size_t n, std::size_t rows,
+               std::uint8_t c) {
+#ifdef PLOTTER_VECTOR_FILL
+    if (n <= short_row) {
+        if (store_width == 64) return fill_rows_avx512(p, stride, n, rows, c);
+        if (store_width == 32) return fill_rows_avx2(p, stride, n, rows, c);
+    }
+#endif
+    for (; rows > 0; --rows, p += stride) std::memset(p, c, n);
+}
+
 // Writes pixels of one colour, and moves the screen's generation on once when
 // any of them took a new value, marking the band of rows they lie in. Kept
 // locally: pixel stores could alias the screen's own fields.
@@ -135,7 +216,7 @@ class Pen {
     void run(std::size_t i, std::size_t n) {
         assert(i + n <= scr.pixels.size());
         if (n == 0 || (first_ > last_ && !any_different(px_ + i, n, c_))) return;
-        std::memset(px_ + i, c_, n);
+        fill_rows(px_ + i, 0, n, 1, c_);
         took(i, i + n - 1);
     }
 
@@ -148,6 +229,24 @@ class Pen {
     std::uint8_t c_;
     std::size_t first_ = SIZE_MAX, last_ = 0; // pixels that took new values, first to last
 };
+
+// Rows top to top + rows - 1 of colour c from column left, n pixels each.
+// Rows that hold the colour already are passed over up to the first that does
+// not; from there on the rows are written without a look, and marked as one
+// band.
+void fill_band(int top, int rows, std::size_t left, std::size_t n, std::uint8_t c) {
+    const std::size_t w = std::size_t(scr.width);
+    assert(n > 0 && left + n <= w && top >= 0 && rows > 0 && top + rows <= scr.height);
+    std::uint8_t* p = scr.pixels.data() + std::size_t(top) * w + left;
+    int k = 0;
+    while (k < rows && !any_different(p, n, c)) ++k, p += w;
+    if (k == rows) return;
+    if (n == w)
+        fill_rows(p, 0, n * std::size_t(rows - k), 1, c); // whole rows: one run
+    else
+        fill_rows(p, w, n, std::size_t(rows - k), c);
+    scr.changed(top + k, top + rows - 1);
+}
 
 std::size_t index_of(i128 x, i128 y) {
     return std::size_t(y * scr.width + x);
@@ -614,9 +713,9 @@ void bar(coord x1, coord y1, coord x2, coord y2) {
     const coord right = std::min<coord>(std::max(x1, x2), scr.width - 1);
     const coord top = std::max<coord>(std::min(y1, y2), 0);
     const coord bottom = std::min<coord>(std::max(y1, y2), scr.height - 1);
-    if (left > right) return;
-    Pen pen(fill_colour());
-    for (coord y = top; y <= bottom; ++y) pen.run(index_of(left, y), std::size_t(right - left + 1));
+    if (left > right || top > bottom) return;
+    fill_band(int(top), int(bottom - top + 1), std::size_t(left), std::size_t(right - left + 1),
+              fill_colour());
 }
 
 void floodfill(coord x, coord y, int border) {
@@ -705,7 +804,7 @@ void outtextxy(coord x, coord y, std::string_view s) {
 
 void cleardevice() {
     if (!scr.open) return;
-    Pen(0).run(0, scr.pixels.size());
+    fill_band(0, scr.height, 0, std::size_t(scr.width), 0);
     g.cp_x = 0;
     g.cp_y = 0;
 }

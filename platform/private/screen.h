@@ -26,8 +26,15 @@ struct Screen {
     // Pixels of rows first to last took new values.
     void changed(int first, int last) {
         ++generation;
-        for (int y = first; y <= last && y < static_cast<int>(row_generation.size()); ++y)
-            if (y >= 0) row_generation[static_cast<std::size_t>(y)] = generation;
+        first = std::max(first, 0);
+        last = std::min(last, static_cast<int>(row_generation.size()) - 1);
+        if (first > last) return;
+        // Four rows a step, which the compiler writes as wider stores.
+        const std::uint64_t now = generation;
+        std::uint64_t* row = row_generation.data() + first;
+        std::size_t n = static_cast<std::size_t>(last - first + 1);
+        for (; n >= 4; n -= 4, row += 4) row[0] = row[1] = row[2] = row[3] = now;
+        for (; n > 0; --n) *row++ = now;
     }
     // Whether rows are told apart by their generations, and the pixels are a
     // whole screen's.
