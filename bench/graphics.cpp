@@ -1,7 +1,8 @@
 // Time per call of the drawing primitives on the 640 x 480 screen (headless,
 // no display), of the same primitives through libgd on a 640 x 480 palette
 // image, and of plain memset over the same bytes where a primitive is a fill
-// (the floor no fill can beat). Every timed call changes the pixels it covers;
+// (the floor no fill can beat). Every timed call changes the pixels it covers
+// (colours in turn), so that none is a repeat the drawing layer passes over;
 // a clear is timed after a fill of the whole screen, the pair beside two
 // memsets, with nothing paused inside the loop. A table follows the results:
 // the ratios, and how many pixels ours and libgd's leave different when each
@@ -83,7 +84,10 @@ BENCHMARK(ours_floodfill)->Name("ours/flood fill whole screen");
 void ours_polyline(benchmark::State& state) {
     open_screen();
     const std::vector<Vertex>& v = polyline();
+    int colour = 15;
     for (auto _ : state) {
+        setcolor(colour);
+        colour = 29 - colour; // 15 and 14 in turn
         moveto(v[0].x, v[0].y);
         for (std::size_t i = 1; i < v.size(); ++i) lineto(v[i].x, v[i].y);
     }
@@ -92,7 +96,12 @@ BENCHMARK(ours_polyline)->Name("ours/polyline 2001 vertices");
 
 void ours_rectangle(benchmark::State& state) {
     open_screen();
-    for (auto _ : state) rectangle(0, 0, 200, 100);
+    int colour = 15;
+    for (auto _ : state) {
+        setcolor(colour);
+        rectangle(0, 0, 200, 100);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(ours_rectangle)->Name("ours/rectangle 201x101");
 
@@ -110,13 +119,23 @@ BENCHMARK(ours_bar)->Name("ours/bar 201x101");
 void ours_circle(benchmark::State& state) {
     open_screen();
     const auto r = std::uint64_t(state.range(0));
-    for (auto _ : state) circle(329, 219, r);
+    int colour = 15;
+    for (auto _ : state) {
+        setcolor(colour);
+        circle(329, 219, r);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(ours_circle)->Name("ours/circle")->Arg(30)->Arg(65526);
 
 void ours_outtextxy(benchmark::State& state) {
     open_screen();
-    for (auto _ : state) outtextxy(25, 73, "r*r=a*x*x+b*y*y");
+    int colour = 15;
+    for (auto _ : state) {
+        setcolor(colour);
+        outtextxy(25, 73, "r*r=a*x*x+b*y*y");
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(ours_outtextxy)->Name("ours/outtextxy 15 characters");
 
@@ -236,15 +255,22 @@ BENCHMARK(gd_floodfill)->Name("libgd/flood fill whole screen");
 void gd_polyline(benchmark::State& state) {
     GdImage g;
     const std::vector<Vertex>& v = polyline();
-    for (auto _ : state)
+    int colour = 15;
+    for (auto _ : state) {
         for (std::size_t i = 1; i < v.size(); ++i)
-            gdImageLine(g.im, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, g.colour[15]);
+            gdImageLine(g.im, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, g.colour[colour]);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(gd_polyline)->Name("libgd/polyline 2001 vertices");
 
 void gd_rectangle(benchmark::State& state) {
     GdImage g;
-    for (auto _ : state) gdImageRectangle(g.im, 0, 0, 200, 100, g.colour[15]);
+    int colour = 15;
+    for (auto _ : state) {
+        gdImageRectangle(g.im, 0, 0, 200, 100, g.colour[colour]);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(gd_rectangle)->Name("libgd/rectangle 201x101");
 
@@ -261,7 +287,11 @@ BENCHMARK(gd_bar)->Name("libgd/bar 201x101");
 void gd_circle(benchmark::State& state) {
     GdImage g;
     const int d = int(2 * state.range(0));
-    for (auto _ : state) gdImageEllipse(g.im, 329, 219, d, d, g.colour[15]);
+    int colour = 15;
+    for (auto _ : state) {
+        gdImageEllipse(g.im, 329, 219, d, d, g.colour[colour]);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(gd_circle)->Name("libgd/circle")->Arg(30)->Arg(65526);
 

@@ -261,6 +261,104 @@ u64 distance(coord a, coord b) {
     return a <= b ? u64(b) - u64(a) : u64(a) - u64(b);
 }
 
+// The row y, or the one just off the screen on its side.
+int row_of(i128 y) {
+    return int(std::clamp<i128>(y, -1, scr.height));
+}
+
+// ---------------------------------------------------------------------------
+// Calls done lately.
+//
+// A line, rectangle or string drawn again with the same arguments and state
+// changes nothing while no pixel changed in its rows since it was last drawn:
+// its pixels hold its colour still. A flood fill from the same place in the
+// same colour up to the same border changes nothing while no pixel changed in
+// the rows it covered, nor in the rows beside them where its border lies. So
+// the menu panel, drawn over itself on every pass with a button held, costs a
+// look at its rows' generations. A call that changed pixels is remembered
+// only where it is already, or is a fill: the segments of a new curve would
+// push the others out.
+
+enum class Kind : std::uint8_t { none, line, rectangle, text, fill };
+
+// Each field is stored whole, so that reading it back soon after never waits
+// for the pieces of a wider store.
+struct Call {
+    std::uint32_t what = 0; // see describe
+    coord x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::array<u64, 4> text{}; // eight characters a word, the first in the lowest byte
+
+    friend bool operator==(const Call& a, const Call& b) {
+        return a.what == b.what && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 &&
+               ((a.text[0] ^ b.text[0]) | (a.text[1] ^ b.text[1]) | (a.text[2] ^ b.text[2]) |
+                (a.text[3] ^ b.text[3])) == 0;
+    }
+};
+
+// The kind of call, its colour, its style (a fill's border; text's size and
+// direction) and the length of its text, a byte each.
+std::uint32_t describe(Kind kind, std::uint8_t colour, std::uint8_t style = 0,
+                       std::size_t length = 0) {
+    return std::uint32_t(kind) | std::uint32_t(colour) << 8 | std::uint32_t(style) << 16 |
+           std::uint32_t(length) << 24;
+}
+
+struct Done {
+    Call call;
+    u64 hash = 0;             // of the call, 0 for none
+    int top = 0, bottom = -1; // the rows that tell whether it is still done
+    u64 after = 0;            // the screen's generation once it was done
+};
+
+// Sets of four calls, chosen by the top bits of their hash; the one longest
+// in a set gives way.
+constexpr std::size_t ways = 4, sets = 32;
+std::array<Done, ways * sets> calls_done;
+std::array<std::uint8_t, sets> next_way;
+
+// Its top bits choose the set. The multiplications do not wait for each other.
+u64 hash_of(const Call& c) {
+    const u64 h = ((u64(c.x1) * 0x9E3779B97F4A7C15u) ^ (u64(c.y1) * 0xC2B2AE3D27D4EB4Fu)) +
+                  ((u64(c.x2) * 0x165667B19E3779F9u) ^ (u64(c.y2) * 0xD6E8FEB86659FD93u)) +
+                  (c.what ^ c.text[0]) * 0xFF51AFD7ED558CCDu;
+    return (h ^ h >> 29) | 1;
+}
+
+// A drawing call about to be done, and the same call done lately if any. The
+// call is read where it lies: a copy of it would be read back before its bytes
+// were all stored.
+class Repeat {
+  public:
+    explicit Repeat(const Call& c) : call_(c) {
+        if (c.what == 0) return;
+        hash_ = hash_of(c);
+        Done* set = &calls_done[(hash_ >> 59) * ways];
+        for (std::size_t w = 0; w < ways; ++w)
+            if (set[w].hash == hash_ && set[w].call == call_) found_ = &set[w];
+    }
+    // Whether doing the call again would change no pixel.
+    bool idle() const {
+        return found_ && !scr.changed_since(found_->after, found_->top, found_->bottom);
+    }
+    // Once the call is done: no pixel changes in rows top to bottom leave it done.
+    void done(int top, int bottom, bool even_if_changed = false) {
+        if (call_.what == 0) return;
+        if (!found_) {
+            if (scr.generation != before_ && !even_if_changed) return;
+            const std::size_t set = hash_ >> 59;
+            found_ = &calls_done[set * ways + next_way[set]];
+            next_way[set] = std::uint8_t((next_way[set] + 1) % ways);
+        }
+        *found_ = {call_, hash_, top, bottom, scr.generation};
+    }
+
+  private:
+    const Call& call_;
+    u64 hash_ = 0;
+    Done* found_ = nullptr;
+    u64 before_ = scr.generation;
+};
+
 // ---------------------------------------------------------------------------
 // Lines.
 //
@@ -480,28 +578,6 @@ std::uint8_t generation = 0;
 std::vector<Span> spans;
 int spans_top = 0, spans_bottom = 0; // the rows the fill's spans reached
 
-// Fills done lately. Filling again from the same place in the same colour up
-// to the same border changes nothing while no pixel changed in the rows the
-// fill covered, nor in the rows beside them where its border lies: the menu
-// panel's fills on every pass with a button held cost a look at their rows.
-struct Fill {
-    coord x = 0, y = 0;
-    std::uint8_t border = 0, colour = 0;
-    int top = 0, bottom = -1;
-    std::uint64_t after = 0; // the screen's generation once it was done
-    bool valid = false;
-};
-std::array<Fill, 8> fills;
-std::size_t next_fill = 0;
-
-bool filled_already(coord x, coord y, std::uint8_t border, std::uint8_t c) {
-    for (const Fill& f : fills)
-        if (f.valid && f.x == x && f.y == y && f.border == border && f.colour == c &&
-            !scr.changed_since(f.after, f.top - 1, f.bottom + 1))
-            return true;
-    return false;
-}
-
 // Paints the run through (x, y) and returns its right end.
 int take_span(int x, int y, std::uint8_t border, std::uint8_t c) {
     const std::uint8_t* row = scr.pixels.data() + std::size_t(y) * std::size_t(scr.width);
@@ -617,8 +693,8 @@ void reset_graph() {
     stamp.clear();
     generation = 0;
     spans.clear();
-    fills = {};
-    next_fill = 0;
+    calls_done = {};
+    next_way = {};
 }
 
 } // namespace platform
@@ -645,7 +721,8 @@ void initgraph(std::int16_t& driver, std::int16_t& mode, std::string_view direct
     scr.pixels.assign(std::size_t(next_width) * std::size_t(next_height), 0);
     scr.row_generation.assign(std::size_t(next_height), 0);
     scr.changed(0, next_height - 1);
-    fills = {};
+    calls_done = {};
+    next_way = {};
     scr.bkcolor = 0;
     scr.open = true;
     driver = vga;
@@ -688,23 +765,34 @@ void moveto(coord x, coord y) {
     g.cp_y = y;
 }
 
+// A path drawn point to point is not looked for among the calls done lately:
+// a curve is thousands of segments drawn once, and would push the others out.
 void lineto(coord x, coord y) {
-    line(g.cp_x, g.cp_y, x, y);
+    if (scr.open) segment(g.cp_x, g.cp_y, x, y, g.color);
     g.cp_x = x;
     g.cp_y = y;
 }
 
 void line(coord x1, coord y1, coord x2, coord y2) {
     if (!scr.open) return;
+    const Call call{.what = describe(Kind::line, g.color), .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
+    Repeat repeat(call);
+    if (repeat.idle()) return;
     segment(x1, y1, x2, y2, g.color);
+    repeat.done(row_of(std::min(y1, y2)), row_of(std::max(y1, y2)));
 }
 
 void rectangle(coord x1, coord y1, coord x2, coord y2) {
     if (!scr.open) return;
+    const Call call{
+        .what = describe(Kind::rectangle, g.color), .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
+    Repeat repeat(call);
+    if (repeat.idle()) return;
     segment(x1, y1, x2, y1, g.color);
     segment(x2, y1, x2, y2, g.color);
     segment(x2, y2, x1, y2, g.color);
     segment(x1, y2, x1, y1, g.color);
+    repeat.done(row_of(std::min(y1, y2)), row_of(std::max(y1, y2)));
 }
 
 void bar(coord x1, coord y1, coord x2, coord y2) {
@@ -732,7 +820,9 @@ void floodfill(coord x, coord y, int border) {
         generation = 1;
     }
     const std::uint8_t c = fill_colour();
-    if (filled_already(x, y, edge, c)) return;
+    const Call call{.what = describe(Kind::fill, c, edge), .x1 = x, .y1 = y};
+    Repeat repeat(call);
+    if (repeat.idle()) return;
     spans.clear();
     spans_top = spans_bottom = int(y);
     take_span(int(x), int(y), edge, c);
@@ -742,8 +832,7 @@ void floodfill(coord x, coord y, int border) {
         if (s.y > 0) take_runs(s.y - 1, s.left, s.right, edge, c);
         if (s.y + 1 < scr.height) take_runs(s.y + 1, s.left, s.right, edge, c);
     }
-    fills[next_fill] = {x, y, edge, c, spans_top, spans_bottom, scr.generation, true};
-    next_fill = (next_fill + 1) % fills.size();
+    repeat.done(spans_top - 1, spans_bottom + 1, true);
 }
 
 void circle(coord x, coord y, std::uint64_t radius) {
@@ -786,6 +875,20 @@ void outtextxy(coord x, coord y, std::string_view s) {
     if (!scr.open) return;
     tell_drawn(x, y, s);
     const i128 cell = 8 * g.size;
+    Call call; // none for a string too long to keep
+    if (s.size() <= sizeof call.text) {
+        call.what =
+            describe(Kind::text, g.color, std::uint8_t(g.size << 1 | g.direction), s.size());
+        call.x1 = x;
+        call.y1 = y;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            call.text[i / 8] |= u64(std::uint8_t(s[i])) << (i % 8 * 8);
+    }
+    Repeat repeat(call);
+    if (repeat.idle()) return;
+    // The rows the string's cells lie in, the first character's lowest.
+    const i128 top = g.direction == 0 ? i128(y) : i128(y) - (i128(s.size()) - 1) * cell;
+    const i128 bottom = i128(y) + cell - 1;
     for (std::size_t k = 0; k < s.size(); ++k) {
         const std::uint8_t* rows = platform::glyph8x8(std::uint8_t(s[k]));
         if (g.direction == 0) {
@@ -800,6 +903,7 @@ void outtextxy(coord x, coord y, std::string_view s) {
             draw_glyph(x, cy, rows, g.color);
         }
     }
+    repeat.done(row_of(top), row_of(bottom));
 }
 
 void cleardevice() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
 #include "fresh.h"
 #include "pixels.h"
 #include "platform/backends/headless.h"
@@ -656,6 +657,90 @@ TEST_F(Graph, CyrillicGlyphs) {
                             platform::glyph8x16(0xA6)))
         << "Ж and ж differ";
 }
+
+// ---------------------------------------------------------------------------
+// A call done again that would change nothing may be passed over; one whose
+// pixels changed since, or with another colour, must draw again.
+
+struct Figure {
+    const char* name;
+    std::function<void(int colour)> draw;
+};
+void PrintTo(const Figure& f, std::ostream* os) {
+    *os << f.name;
+}
+
+const Figure figures[] = {
+    {"line", [](int c) { setcolor(c), line(3, 5, 60, 40); }},
+    {"rectangle", [](int c) { setcolor(c), rectangle(5, 5, 58, 42); }},
+    {"text", [](int c) { setcolor(c), settextstyle(0, 0, 1), outtextxy(4, 20, "Ab#"); }},
+    {"text up, twice the size",
+     [](int c) { setcolor(c), settextstyle(0, 1, 2), outtextxy(20, 24, "Xy"); }},
+    {"text longer than a call kept",
+     [](int c) {
+         setcolor(c), settextstyle(0, 0, 1);
+         outtextxy(-200, 20, "0123456789012345678901234567890123456789");
+     }},
+    {"flood fill",
+     [](int c) {
+         setcolor(6), rectangle(10, 10, 50, 40);
+         setfillstyle(1, c), floodfill(30, 25, 6);
+     }},
+};
+
+// What comes between the call and the same call again; the colour it is done
+// in the second time.
+struct Between {
+    const char* name;
+    std::function<void(const std::vector<std::size_t>& figure)> change;
+    int colour = 14;
+};
+void PrintTo(const Between& b, std::ostream* os) {
+    *os << b.name;
+}
+
+const Between betweens[] = {
+    {"a bar across", [](const auto&) { setfillstyle(1, 4), bar(0, 18, 63, 30); }},
+    {"a pixel put on it",
+     [](const auto& figure) { putpixel(coord(figure[0] % 64), coord(figure[0] / 64), 4); }},
+    {"the screen cleared", [](const auto&) { cleardevice(); }},
+    {"a pixel written behind the drawing layer's back",
+     [](const auto& figure) {
+         auto& s = platform::screen();
+         s.pixels[figure.back()] = 4;
+         s.changed(int(figure.back() / 64), int(figure.back() / 64));
+     }},
+    {"nothing, in another colour", [](const auto&) {}, 2},
+};
+
+using Redrawn = CaseOf<Afresh, std::tuple<Figure, Between>>;
+
+TEST_P(Redrawn, ShowsAllOfItsPixelsInItsColour) {
+    const auto& [figure, between] = GetParam();
+    headless::set_screen_size(64, 48);
+    std::int16_t driver = 0, mode = 0;
+    initgraph(driver, mode, "");
+    figure.draw(14);
+    std::vector<std::size_t> pixels; // of the figure's colour
+    for (std::size_t i = 0; i < platform::screen().pixels.size(); ++i)
+        if (platform::screen().pixels[i] == 14) pixels.push_back(i);
+    ASSERT_GT(pixels.size(), 10u);
+    figure.draw(14); // changes nothing
+    between.change(pixels);
+    const auto shown = [&] {
+        return std::count_if(pixels.begin(), pixels.end(), [&](std::size_t i) {
+            return platform::screen().pixels[i] == between.colour;
+        });
+    };
+    ASSERT_LT(shown(), std::ptrdiff_t(pixels.size())) << "nothing between shows";
+    figure.draw(between.colour);
+    EXPECT_EQ(shown(), std::ptrdiff_t(pixels.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(, Redrawn,
+                         ::testing::Combine(::testing::ValuesIn(figures),
+                                            ::testing::ValuesIn(betweens)),
+                         CaseName{});
 
 // ---------------------------------------------------------------------------
 
