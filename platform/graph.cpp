@@ -111,12 +111,13 @@ bool any_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
 // memset call to pay for (a bar of 201 x 101 is 101 of them) are written in
 // line, by overlapping stores as wide as the processor has where we know its
 // widest; long ones, and other processors, take memset.
+#ifdef PLOTTER_VECTOR_FILL
 constexpr std::size_t short_row = 2048;
 
-#ifdef PLOTTER_VECTOR_FILL
 // Two stores of x, at p and at p + n - sizeof x, cover n from sizeof x to
 // twice that.
-template <class T> void store_pair(std::uint8_t* p, std::size_t n, T x) {
+template <class T>
+[[gnu::always_inline]] inline void store_pair(std::uint8_t* p, std::size_t n, const T& x) {
     std::memcpy(p, &x, sizeof x);
     std::memcpy(p + n - sizeof x, &x, sizeof x);
 }
