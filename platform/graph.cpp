@@ -882,8 +882,19 @@ void outtextxy(coord x, coord y, std::string_view s) {
             describe(Kind::text, g.color, std::uint8_t(g.size << 1 | g.direction), s.size());
         call.x1 = x;
         call.y1 = y;
-        for (std::size_t i = 0; i < s.size(); ++i)
-            call.text[i / 8] |= u64(std::uint8_t(s[i])) << (i % 8 * 8);
+        // A word at a time, put together in a register.
+        const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+        const std::size_t n = s.size();
+        for (std::size_t i = 0; i < n; i += 8) {
+            u64 w = 0;
+            if (i + 8 <= n)
+                w = load_word(p + i);
+            else if (n >= 8) // the last eight, the ones before i shifted out
+                w = load_word(p + n - 8) >> (8 * (i + 8 - n));
+            else
+                for (std::size_t k = n; k-- > 0;) w = w << 8 | p[k];
+            call.text[i / 8] = w;
+        }
     }
     Repeat repeat(call);
     if (repeat.idle()) return;

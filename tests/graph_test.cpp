@@ -737,6 +737,29 @@ TEST_P(Redrawn, ShowsAllOfItsPixelsInItsColour) {
     EXPECT_EQ(shown(), std::ptrdiff_t(pixels.size()));
 }
 
+// A string kept as done is told from another of its length by every character.
+TEST_F(Graph, StringsOfOneLengthDifferingInOneCharacterAreOtherCalls) {
+    open(320, 8);
+    for (const std::string& a :
+         {std::string("abc"), std::string("abcdefgh"), std::string("abcdefghijk"),
+          std::string(15, 'w'), std::string(32, 'm')}) {
+        for (std::size_t at = 0; at < a.size(); ++at) {
+            std::string b = a;
+            b[at] = '#';
+            cleardevice();
+            outtextxy(0, 0, b);
+            const std::vector<std::uint8_t> alone = pixels();
+            cleardevice();
+            outtextxy(0, 0, a);
+            outtextxy(0, 0, a); // changes nothing
+            outtextxy(0, 0, b);
+            for (std::size_t i = 0; i < alone.size(); ++i)
+                ASSERT_TRUE(alone[i] == 0 || pixels()[i] != 0)
+                    << quoted(b) << " over " << quoted(a) << ": pixel " << i << " left out";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, Redrawn,
                          ::testing::Combine(::testing::ValuesIn(figures),
                                             ::testing::ValuesIn(betweens)),
