@@ -329,6 +329,24 @@ TEST_F(Graph, RectanglesAndBars) {
     }
 }
 
+// Bars of every width from one pixel, the ends at every alignment, on a screen
+// wider than the longest row written in line: no pixel beside a row changes.
+TEST_F(Graph, BarsOfEveryWidth) {
+    open(2100, 4);
+    std::vector<std::uint8_t> expected(pixels().size());
+    for (int w = 1; w <= 2100; w += w < 140 ? 1 : 137) {
+        for (int x0 : {0, 1, 3, 7, 2100 - w}) {
+            if (x0 + w > 2100) continue;
+            cleardevice();
+            setfillstyle(1, 9);
+            bar(x0, 1, x0 + w - 1, 2);
+            std::fill(expected.begin(), expected.end(), 0);
+            for (int y = 1; y <= 2; ++y) std::fill_n(expected.begin() + y * 2100 + x0, w, 9);
+            ASSERT_EQ(pixels(), expected) << "width " << w << " from " << x0;
+        }
+    }
+}
+
 TEST_F(Graph, EmptyPatternFillsWithBackground) {
     open(10, 10);
     setfillstyle(1, 7);
