@@ -34,10 +34,11 @@
 // when it does not tell.
 //
 // Standard streams: a GUI program has none of its own. Handles it was given
-// (redirections) are used; where one is missing it attaches to the console of
-// the process that started it, if any (cmd, PowerShell), writes there in
-// UTF-16 and reads the failure path's Enter there. Ctrl+C or Ctrl+Break in
-// that console is Ctrl+Break, as SIGINT is from a terminal elsewhere. Writing
+// (redirections) are used, files and pipes written with CR LF line ends;
+// where one is missing it attaches to the console of the process that started
+// it, if any (cmd, PowerShell), writes there in UTF-16 and reads the failure
+// path's Enter there. Ctrl+C or Ctrl+Break in that console, or in one it
+// shares already, is Ctrl+Break, as SIGINT is from a terminal elsewhere. Writing
 // and reading run on threads of their own, so that a full pipe or a console
 // held in selection never holds up the window: what is not taken yet is kept,
 // its last 4 KiB, and at the end waits up to 2 s, once the window has gone.
@@ -76,6 +77,7 @@
 #include <vector>
 
 #include "platform/backends/layout.h"
+#include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
@@ -201,11 +203,18 @@ void write_all(const Output& o, const std::string& text) {
         }
         return;
     }
-    for (std::size_t at = 0; at < text.size();) {
+    // Files and pipes get text as Windows programs write it, lines ended by CR LF.
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf += '\r';
+        crlf += c;
+    }
+    for (std::size_t at = 0; at < crlf.size();) {
         DWORD n = 0;
-        const auto part = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 65536));
+        const auto part = static_cast<DWORD>(std::min<std::size_t>(crlf.size() - at, 65536));
         // A closed pipe is no error of the program's: what it would not take is dropped.
-        if (!WriteFile(o.handle, text.data() + at, part, &n, nullptr) || n == 0) return;
+        if (!WriteFile(o.handle, crlf.data() + at, part, &n, nullptr) || n == 0) return;
         at += n;
     }
 }
@@ -330,8 +339,11 @@ void start_process() {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     // The console of the process that started this one, for the streams it did
-    // not give and for its Ctrl+C.
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    // not give and for its Ctrl+C. A console program that started this one
+    // may have shared its console already (the attach is then refused): its
+    // Ctrl+C comes all the same, and without the handler it would end the
+    // process at once.
+    if (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED) {
         const auto open = [](const wchar_t* name, DWORD access) {
             return CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
@@ -522,6 +534,14 @@ void to_window() {
     SetWindowLongPtrW(w.window, GWL_STYLE, framed_style);
     SetWindowPos(w.window, HWND_NOTOPMOST, x, y, client_w + b.left + b.right,
                  client_h + b.top + b.bottom, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    // The pointer free: no clip. Wine keeps the pointer grabbed for a window
+    // that was full screen, and a clip to the whole screen counts as the one
+    // it has; a clip of another size, taken away at once, ends the grab.
+    RECT all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+    all.right = all.left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
+    all.bottom = all.top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
+    ClipCursor(&all);
+    ClipCursor(nullptr);
 }
 
 void to_fullscreen() {
@@ -673,7 +693,7 @@ void save_picture() {
                                           (n == 0 ? L"" : L"-" + std::to_wstring(n)) + L".png";
                 // Fails where the name is taken: nothing already there is overwritten.
                 if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
-                    write_error("plotter: picture saved as " + narrow(path) + "\n");
+                    write_error("plotter: " + tr("picture saved as %s", narrow(path)) + "\n");
                     return;
                 }
                 error = GetLastError();
@@ -681,11 +701,13 @@ void save_picture() {
             }
             DeleteFileW(temp.c_str());
         }
-        write_error("plotter: the picture could not be saved in " +
-                    (folder.empty() ? std::string("the current folder") : narrow(folder)) + ": " +
-                    reason(error) + "\n");
+        write_error("plotter: " +
+                    tr("the picture could not be saved in %s",
+                       (folder.empty() ? std::string(tr("the current folder")) : narrow(folder)) +
+                           ": " + reason(error)) +
+                    "\n");
     }
-    write_error("plotter: the picture could not be saved\n");
+    write_error("plotter: " + std::string(tr("the picture could not be saved")) + "\n");
 }
 
 // --- Input ---
@@ -934,12 +956,8 @@ void wait_for_input(std::int64_t timeout_us) {
     MsgWaitForMultipleObjectsEx(count, handles, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
-bool russian_user() {
-    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
-}
-
-const wchar_t* window_title() {
-    return russian_user() ? L"Графопостроитель" : L"Plotter";
+std::wstring window_title() {
+    return wide(tr("Plotter"));
 }
 
 bool make_window() {
@@ -959,9 +977,9 @@ bool make_window() {
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     const RECT m = monitor_rect(false);
     w.fullscreen = true;
-    HWND hwnd =
-        CreateWindowExW(WS_EX_APPWINDOW, window_class, window_title(), WS_POPUP, m.left, m.top,
-                        m.right - m.left, m.bottom - m.top, nullptr, nullptr, w.instance, nullptr);
+    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, window_class, window_title().c_str(), WS_POPUP,
+                                m.left, m.top, m.right - m.left, m.bottom - m.top, nullptr, nullptr,
+                                w.instance, nullptr);
     if (!hwnd) return false;
     w.window = hwnd;
     // Typed text is taken only while a line is read (text_input).
@@ -1103,12 +1121,16 @@ bool terminal_read_line(std::string& line) {
     }
 }
 
+// The language Windows shows its own words in to this user.
+Language language() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? Language::Russian
+                                                                     : Language::English;
+}
+
 bool announce_end(int code) {
     if (!w.window) return true;
-    const std::wstring title = std::wstring(window_title()) +
-                               (russian_user() ? L" — программа завершилась с кодом "
-                                               : L" — the program has ended with exit code ") +
-                               std::to_wstring(code);
+    const std::wstring title = wide(
+        tr("%s — the program has ended with exit code %s", tr("Plotter"), std::to_string(code)));
     SetWindowTextW(w.window, title.c_str());
     return false;
 }
