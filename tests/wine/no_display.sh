@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Without a display the plotter writes «ошибка инициализации» to standard
 # output and waits for Enter on standard input (its end counts too), then ends
-# with 0.
+# with 1: it could not run.
 set -euo pipefail
 source "$(dirname "$0")/wine.bash"
 unset DISPLAY
@@ -18,12 +18,12 @@ kill -0 "$plotter_pid" 2>/dev/null || fail "the program did not wait for Enter"
 printf '\n' >&3
 wait_exit
 exec 3>&-
-[ "$exit_code" = 0 ] || fail "exit code $exit_code after Enter"
-echo "ok: the message, Enter, 0"
+[ "$exit_code" = 1 ] || fail "exit code $exit_code after Enter"
+echo "ok: the message, Enter, 1"
 
 "$wine" "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr" &
 plotter_pid=$!
 wait_exit
-[ "$exit_code" = 0 ] || fail "exit code $exit_code at the end of input"
+[ "$exit_code" = 1 ] || fail "exit code $exit_code at the end of input"
 [ "$(tr -d '\r' <"$work/stdout")" = "ошибка инициализации" ] || fail "standard output: $(cat "$work/stdout")"
 echo "ok: the end of input counts as Enter"

@@ -603,7 +603,7 @@ describe('offline', () => {
 });
 
 describe('no canvas', () => {
-  it('writes «ошибка инициализации» to the console and ends with 0 at Enter', async () => {
+  it('writes «ошибка инициализации» to the console and ends with 1 at Enter', async () => {
     const bare = await h.serve(h.page_dir, (name, bytes) => name !== 'index.html' ? bytes
       : Buffer.from(String(bytes).replace(/<canvas[\s\S]*?<\/canvas>/, '')));
     try {
@@ -615,7 +615,7 @@ describe('no canvas', () => {
       await page.keyboard.type('до Enter');
       assert.equal((await h.exit_code(page, 300).catch(() => null)), null, 'ended before Enter');
       await page.keyboard.press('Enter');
-      assert.equal((await h.exit_code(page)).code, 0);
+      assert.equal((await h.exit_code(page)).code, 1);
       assert.equal(await area.inputValue(), 'ошибка инициализации\nдо Enter\n');
       await page.context().close();
     } finally {
