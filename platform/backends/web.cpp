@@ -21,9 +21,10 @@
 //
 // The words the console shows, a read's caption and prompt, what is typed and
 // the console's own lines, go to a polite live region for screen readers too.
-// Ctrl+F5 saves the picture as a PNG download; the page asks the backend
-// whether the picture is still the one the program started with before it
-// lets a reload drop it.
+// Ctrl+F5 saves the picture as a PNG download, and the status line says so for
+// a few seconds; the page asks the backend whether the picture is still the
+// one the program started with before it lets a reload drop it. The browser's
+// paste (Ctrl+V, the context menu) anywhere on the page pastes at a prompt.
 //
 // Limits: the pointer cannot be moved by a page, so setting the mouse position
 // moves the drawn cursor only, until the pointer moves again. Standard output
@@ -226,6 +227,24 @@ EM_JS(void, js_listen_to_field, (), {
     });
 });
 
+// The browser's paste, wherever on the page it is made, is the program's
+// while it has a canvas; without one the text field takes it as typed.
+EM_JS(void, js_listen_to_paste, (), {
+    document.addEventListener("paste", function(e) {
+        if (!_web_paste_wanted()) return;
+        e.preventDefault();
+        var text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
+        _web_paste_begin();
+        for (var c of text) _web_paste_char(c.codePointAt(0));
+        _web_paste_end();
+    });
+});
+
+// Whether the person's browser speaks Russian.
+EM_JS(int, js_russian, (), {
+    return (navigator.language || "").toLowerCase().startsWith("ru") ? 1 : 0;
+});
+
 // A read of keys begins (on) or is over. On a touch screen the text field is
 // shown and focused so that the device's keyboard comes up; elsewhere the
 // canvas takes the keys, unless the user has put the focus into the field.
@@ -321,6 +340,16 @@ EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* p
         link.click();
         link.remove();
         setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+        // The status line says where for a few seconds, unless the page has
+        // said something else meanwhile.
+        var status = document.getElementById("status");
+        if (!status) return;
+        var russian = (navigator.language || "").toLowerCase().startsWith("ru");
+        var said = (russian ? "Рисунок сохранён: " : "Picture saved: ") + name +
+                   (russian ? " (в загрузках браузера)" : " (in the browser's downloads)");
+        var before = status.textContent;
+        status.textContent = said;
+        setTimeout(function() { if (status.textContent === said) status.textContent = before; }, 4000);
     }, "image/png");
 });
 
@@ -366,7 +395,11 @@ struct Web {
     bool first_kept = false;
     // Translated events waiting to be handed out.
     Ring<Event, 1024> pending;
+    // The text of the browser's last paste, a few lines' worth.
+    std::string pasted;
 };
+
+constexpr std::size_t pasted_kept = 1024;
 
 Web web;
 
@@ -509,6 +542,7 @@ void set_up_page() {
     listen(true);
     js_listen_to_pointer();
     js_listen_to_field();
+    js_listen_to_paste();
     watch_text(text_watched);
     web.last_turn_us = now_us();
 }
@@ -577,6 +611,16 @@ void handed_out(const Event& e) {
         if (!web.typed.empty()) web.typed.pop_back();
     } else if (e.kind == EventKind::Key && e.key == Key::Escape) {
         web.typed.clear();
+    } else if (e.kind == EventKind::Paste) {
+        // Its first line, as the console takes it in.
+        const std::string_view text(web.pasted);
+        for (std::size_t i = 0; i < text.size();) {
+            const char32_t c = utf8_next(text, i);
+            if (c == '\n' || c == '\r') break;
+            if (c < 0x20 && c != '\t') continue;
+            const int b = c == '\t' ? ' ' : cp866_from_unicode(c);
+            append_utf8(web.typed, cp866_to_unicode(static_cast<std::uint8_t>(b < 0 ? '?' : b)));
+        }
     }
     if (web.typed.size() != was || e.kind == EventKind::Key) say(1, web.typed);
 }
@@ -662,6 +706,21 @@ void terminal_write(std::string_view utf8) {
     js_terminal_write(utf8.data(), static_cast<int>(utf8.size()));
 }
 
+// A page has one console for both.
+void error_write(std::string_view utf8) {
+    js_terminal_write(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+bool paste_text(int source, std::string& utf8) {
+    if (source != 0 || web.pasted.empty()) return false;
+    utf8 = web.pasted;
+    return true;
+}
+
+bool speaks_russian() {
+    return js_russian() != 0;
+}
+
 // A line typed on the page, echoed to the console; a page's input never ends.
 bool terminal_read_line(std::string& line) {
     set_up_page();
@@ -728,6 +787,26 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, int x, int y, int button, int to
 EMSCRIPTEN_KEEPALIVE int web_picture_changed() {
     using namespace platform::backend;
     return web.first_kept && platform::screen().pixels != web.first_picture ? 1 : 0;
+}
+
+// The browser's paste, a character at a time: whether the program takes it,
+// then its text, then its end.
+EMSCRIPTEN_KEEPALIVE int web_paste_wanted() {
+    return platform::backend::web.display && !platform::backend::web.ended ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void web_paste_begin() {
+    platform::backend::web.pasted.clear();
+}
+EMSCRIPTEN_KEEPALIVE void web_paste_char(std::uint32_t code_point) {
+    std::string& text = platform::backend::web.pasted;
+    if (text.size() < platform::backend::pasted_kept)
+        append_utf8(text, static_cast<char32_t>(code_point));
+}
+EMSCRIPTEN_KEEPALIVE void web_paste_end() {
+    platform::Event e;
+    e.kind = platform::EventKind::Paste;
+    e.button = 0;
+    platform::backend::push(e);
 }
 
 // A character the text field took in.
