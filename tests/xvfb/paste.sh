@@ -7,7 +7,7 @@ brown=AA5500 green=00AA00
 
 # Selection $1 (clipboard, primary) holds $2, once its owner answers.
 own() {
-  printf '%s' "$2" | xclip -selection "$1"
+  printf '%s' "$2" | xclip -selection "$1" >/dev/null 2>&1
   for _ in $(seq 50); do
     [ "$(xclip -o -selection "$1" 2>/dev/null)" = "$2" ] && return 0
     sleep 0.1
