@@ -51,6 +51,7 @@
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
+#include "platform/runerror.h"
 
 #ifdef PLOTTER_X11
 #include <SDL_syswm.h>
@@ -799,11 +800,14 @@ bool speaks_russian() {
 
 bool announce_end(int code) {
     if (!sdl.window) return true;
-    char title[128];
-    std::snprintf(title, sizeof title,
-                  russian_desktop() ? "%s — программа завершилась с кодом %d"
-                                    : "%s — the program has ended with exit code %d",
-                  window_title(), code);
+    char title[160];
+    const bool russian = russian_desktop();
+    const char* how = code != errBreak ? (russian ? "%s — программа завершилась с кодом %d"
+                                                  : "%s — the program has ended with exit code %d")
+                                       : (russian ? "%s — программа прервана (Ctrl+C), код %d"
+                                                  : "%s — the program was interrupted (Ctrl+C), "
+                                                    "exit code %d");
+    std::snprintf(title, sizeof title, how, window_title(), code);
     set_title(title);
     return false;
 }

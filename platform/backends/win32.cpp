@@ -81,6 +81,7 @@
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
+#include "platform/runerror.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -1172,10 +1173,13 @@ bool speaks_russian() {
 
 bool announce_end(int code) {
     if (!w.window) return true;
-    set_title(std::wstring(window_title()) +
-              (russian_user() ? L" — программа завершилась с кодом "
-                              : L" — the program has ended with exit code ") +
-              std::to_wstring(code));
+    const bool russian = russian_user();
+    const wchar_t* how = code != errBreak
+                             ? (russian ? L" — программа завершилась с кодом "
+                                        : L" — the program has ended with exit code ")
+                             : (russian ? L" — программа прервана (Ctrl+C), код "
+                                        : L" — the program was interrupted (Ctrl+C), exit code ");
+    set_title(std::wstring(window_title()) + how + std::to_wstring(code));
     return false;
 }
 

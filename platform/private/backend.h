@@ -100,7 +100,8 @@ bool paste_text(int source, std::string& utf8);
 bool speaks_russian();
 
 // The program has ended with code, its last picture presented: say so where
-// the person looks (the window's title). True when the picture stays after
+// the person looks (the window's title), 255 (errBreak) as Ctrl+C's end, the
+// others as a run-time error's. True when the picture stays after
 // end_program by itself (a page), so that nobody need be asked to let it go.
 bool announce_end(int code);
 // Ends the program with that exit code; the picture has been presented. A

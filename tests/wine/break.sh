@@ -62,7 +62,7 @@ for row in "${cases[@]}"; do
   [ "$(pixel "$(screen_x 319)" "$(screen_y 155)")" = "$brown" ] || fail "$name: the axes are gone"
   win=$(plotter_window)
   title=$(xprop -id "$win" WM_NAME)
-  [[ $title == *"ended with exit code 255"* ]] || fail "$name: the title does not say how it ended: $title"
+  [[ $title == *"interrupted (Ctrl+C), exit code 255"* ]] || fail "$name: the title does not say how it ended: $title"
   xdotool key q
   wait_exit
   [ "$exit_code" = 255 ] || fail "$name: exit code $exit_code"

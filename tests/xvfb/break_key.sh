@@ -2,6 +2,7 @@
 # Ctrl+C in the window at a prompt: "^C" shows after what was typed, the
 # picture and the pointer stay, the title says how the program ended, and a
 # key then ends it with 255. Ctrl+Break at the menu does so at the next prompt.
+# (An interrupt from the terminal ends at once: interrupt.sh.)
 set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
 brown=AA5500 green=00AA00 blue=0000AA white=FFFFFF
@@ -18,6 +19,8 @@ wait_break_echo() {
   fail "no ^C on the screen"
 }
 
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 start_x
 start_plotter
 wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
@@ -37,7 +40,7 @@ kill -0 "$plotter_pid" 2>/dev/null || fail "the window went before the Break was
 [ "$(pixel "$(screen_x 369)" "$(screen_y 189)")" = "$green" ] || fail "the curve is gone"
 title=$(xprop -id "$win" _NET_WM_NAME 2>/dev/null || xprop -id "$win" WM_NAME)
 case "$title" in
-  *255*) ;;
+  *"interrupted (Ctrl+C), exit code 255"*) ;;
   *) fail "the title does not say how it ended: $title" ;;
 esac
 # The pointer shows again over the field and follows the mouse.
@@ -51,9 +54,12 @@ wait_exit
 [ ! -s "$work/stdout" ] || fail "printed $(cat "$work/stdout")"
 echo "ok: a key ends it with 255"
 
-# Ctrl+Break at the menu ends the next prompt the same way; a press answers.
+# Ctrl+Break at the menu ends the next prompt the same way, the title in
+# Russian under a Russian locale; a press answers.
+export LANG=ru_RU.UTF-8
 start_plotter
 wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+win=$(plotter_window)
 xdotool key ctrl+Pause
 sleep 0.3
 ask_for_line
@@ -65,6 +71,9 @@ for _ in $(seq 50); do
 done
 [ "$count" -gt 0 ] || fail "no ^C at the prompt after Ctrl+Break at the menu"
 kill -0 "$plotter_pid" 2>/dev/null || fail "the window went at the prompt"
+title=$(LANG=C.UTF-8 xprop -id "$win" _NET_WM_NAME)
+[[ $title == *"Графопостроитель — программа прервана (Ctrl+C), код 255"* ]] ||
+  fail "the title in Russian: $title"
 at 400 300
 xdotool click 1
 wait_exit
