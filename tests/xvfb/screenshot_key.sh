@@ -103,3 +103,18 @@ echo "ok: the current directory, its path in the title"
 sleep 3
 wait_title "$win" "Графопостроитель"
 echo "ok: the title back"
+
+# A current directory that is gone, and no pictures folder: nowhere to save,
+# and the title says why.
+kill "$plotter_pid"
+wait "$plotter_pid" 2>/dev/null || true
+mkdir "$work/gone"
+(cd "$work/gone" && exec "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr") &
+plotter_pid=$!
+wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+win=$(plotter_window)
+rmdir "$work/gone"
+xdotool key ctrl+F5
+wait_title "$win" "Picture not saved: the current folder: *"
+grep -qxF "plotter: the picture could not be saved" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+echo "ok: the reason in the title, $title"
