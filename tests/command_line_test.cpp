@@ -13,48 +13,36 @@
 
 namespace {
 
+// The scripted backend speaks English; the Russian texts are the catalogue's
+// (the window test command_line.sh runs them under a Russian locale).
 struct CommandCase {
     const char* name;
     std::vector<std::string> args;
-    bool russian;
     int code;
     const char* out; // what standard output begins with ("" nothing at all)
     const char* err; // what standard error begins with
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) {
-    *os << c.name << (c.russian ? ", in Russian" : ", in English") << ", ends with " << c.code;
+    *os << c.name << ", ends with " << c.code;
 }
 
 const CommandCase commands[] = {
-    {"--help", {"--help"}, false, 0, "Usage: plotter [--help | --version]\nAn interactive", ""},
-    {"--help in Russian", {"--help"}, true, 0, "Использование: plotter [--help | --version]\n", ""},
-    {"--version", {"--version"}, false, 0, "plotter " PLOTTER_VERSION_TEXT "\n", ""},
+    {"--help", {"--help"}, 0, "Usage: plotter [--help | --version]\nAn interactive", ""},
+    {"--version", {"--version"}, 0, "plotter " PLOTTER_VERSION_TEXT "\n", ""},
     {"an unknown option",
      {"-x"},
-     false,
      2,
      "",
-     "plotter: unknown option '-x'\nUsage: plotter [--help | --version]\n"},
-    {"an unknown option in Russian",
-     {"--scale"},
-     true,
-     2,
-     "",
-     "plotter: неизвестный параметр «--scale»\nИспользование: plotter"},
-    {"an argument after --help",
-     {"--help", "more"},
-     false,
-     2,
-     "",
-     "plotter: unknown option 'more'\n"},
+     "plotter: unknown option '-x'\nUsage: plotter [--help | --version]\nMore: plotter --help\n"},
+    {"an argument after --help", {"--help", "more"}, 2, "", "plotter: unknown option 'more'\n"},
+    {"--version twice", {"--version", "--version"}, 2, "", "plotter: unknown option '--version'\n"},
 };
 
 using CommandLine = CaseOf<Afresh, CommandCase>;
 
 TEST_P(CommandLine, AnswersAndEnds) {
     const CommandCase& c = GetParam();
-    headless::set_russian(c.russian);
     std::vector<std::string> args = c.args;
     std::vector<char*> argv{const_cast<char*>("plotter")};
     for (std::string& a : args) argv.push_back(a.data());

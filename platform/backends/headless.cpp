@@ -25,6 +25,7 @@
 
 #include "platform/backends/picture_file.h"
 #include "platform/cp866.h"
+#include "platform/language.h"
 #include "platform/private/input.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
@@ -80,7 +81,6 @@ struct State {
     std::function<void()> idle_hook;
     std::deque<std::string> stdin_lines;
     std::string stdout_text, stderr_text;
-    bool russian = false;
     // Each Paste's text, in script order; the one last handed out is the
     // clipboard's (or the selection's) when the program asks.
     std::deque<std::string> pastes;
@@ -310,8 +310,10 @@ bool paste_text(int source, std::string& utf8) {
     return true;
 }
 
-bool speaks_russian() {
-    return state().russian;
+// English on any machine, so that what the tests see does not depend on its
+// settings.
+Language language() {
+    return Language::English;
 }
 
 bool announce_end(int code) {
@@ -450,9 +452,6 @@ const std::string& stdout_text() {
 }
 const std::string& stderr_text() {
     return state().stderr_text;
-}
-void set_russian(bool on) {
-    state().russian = on;
 }
 
 std::uint64_t frames_presented() {

@@ -82,8 +82,6 @@ void set_stdin(std::string_view text);
 // Everything written to standard output and standard error so far (UTF-8).
 const std::string& stdout_text();
 const std::string& stderr_text();
-// Whether the person reads Russian (false unless set).
-void set_russian(bool on);
 
 // Frames presented so far, and the last one (0xRRGGBB, cursor drawn in).
 std::uint64_t frames_presented();

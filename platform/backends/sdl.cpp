@@ -48,6 +48,7 @@
 #include "platform/backends/picture_file.h"
 #include "platform/backends/posix_process.h"
 #include "platform/cp866.h"
+#include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
@@ -304,16 +305,8 @@ void toggle_fullscreen() {
 }
 
 // The desktop entry's name, in the language its menu shows it in.
-bool russian_desktop() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return std::strncmp(v, "ru", 2) == 0;
-    }
-    return false;
-}
-
 const char* window_title() {
-    return russian_desktop() ? "Графопостроитель" : "Plotter";
+    return tr("Plotter");
 }
 
 // How long a notice stays in the title.
@@ -376,17 +369,18 @@ void save_picture() {
         picture_file::save(picture_file::picture_folders(), s.pixels.data(), s.width, s.height,
                            palette, std::time(nullptr), failures);
     for (const std::string& f : failures)
-        posix_process::write_error("plotter: the picture could not be saved in " + f + "\n");
-    const bool russian = russian_desktop();
+        posix_process::write_error("plotter: " + tr("the picture could not be saved in %s", f) +
+                                   "\n");
     if (path.empty()) {
-        posix_process::write_error("plotter: the picture could not be saved\n");
-        std::string why = failures.empty() ? "" : ": " + failures.back();
-        notice((russian ? "Рисунок не сохранён" : "Picture not saved") + why);
+        posix_process::write_error("plotter: " + std::string(tr("the picture could not be saved")) +
+                                   "\n");
+        notice(failures.empty() ? std::string(tr("Picture not saved"))
+                                : tr("Picture not saved in %s", failures.back()));
         return;
     }
     const std::string full = full_path(path);
-    posix_process::write_error("plotter: picture saved as " + full + "\n");
-    notice((russian ? "Рисунок сохранён: " : "Picture saved: ") + home_as_tilde(full));
+    posix_process::write_error("plotter: " + tr("picture saved as %s", full) + "\n");
+    notice(tr("Picture saved: %s", home_as_tilde(full)));
 }
 
 void push(const Event& e) {
@@ -794,21 +788,17 @@ bool paste_text(int source, std::string& utf8) {
     return !utf8.empty();
 }
 
-bool speaks_russian() {
-    return russian_desktop();
+Language language() {
+    return posix_language(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                          std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 bool announce_end(int code) {
     if (!sdl.window) return true;
-    char title[160];
-    const bool russian = russian_desktop();
-    const char* how = code != errBreak ? (russian ? "%s — программа завершилась с кодом %d"
-                                                  : "%s — the program has ended with exit code %d")
-                                       : (russian ? "%s — программа прервана (Ctrl+C), код %d"
-                                                  : "%s — the program was interrupted (Ctrl+C), "
-                                                    "exit code %d");
-    std::snprintf(title, sizeof title, how, window_title(), code);
-    set_title(title);
+    const std::string c = std::to_string(code);
+    set_title(code == errBreak
+                  ? tr("%s — the program was interrupted (Ctrl+C), exit code %s", window_title(), c)
+                  : tr("%s — the program has ended with exit code %s", window_title(), c));
     return false;
 }
 

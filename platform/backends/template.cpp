@@ -20,10 +20,12 @@
 //  6. now_us, refresh_us: a monotonic clock and the display's refresh interval.
 //  7. terminal_write, error_write, terminal_read_line: the terminal, if there
 //     is one, written without ever blocking; UTF-8 at the seam. paste_text:
-//     the clipboard's text. speaks_russian: the person's language.
-//  8. announce_end, end_program: say that the program has ended (a title, a
+//     the clipboard's text.
+//  8. language: the person's language for messages of our own (the system's
+//     setting for its own words; platform/language.h takes it from there).
+//  9. announce_end, end_program: say that the program has ended (a title, a
 //     status line); end the process, or stop for good where there is none.
-//  9. Add a build target beside the others and a preset if it cross-compiles;
+// 10. Add a build target beside the others and a preset if it cross-compiles;
 //     nothing above platform/ changes.
 
 #include <chrono>
@@ -32,6 +34,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/language.h"
 #include "platform/private/backend.h"
 
 namespace platform::backend {
@@ -91,9 +94,9 @@ bool paste_text(int, std::string&) {
     return false;
 }
 
-bool speaks_russian() {
-    const char* lang = std::getenv("LANG");
-    return lang && std::string(lang).rfind("ru", 0) == 0;
+Language language() {
+    return posix_language(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                          std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 bool announce_end(int) {

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/input.h"
 #include "platform/private/mouse_driver.h"
@@ -240,11 +241,6 @@ EM_JS(void, js_listen_to_paste, (), {
     });
 });
 
-// Whether the person's browser speaks Russian.
-EM_JS(int, js_russian, (), {
-    return (navigator.language || "").toLowerCase().startsWith("ru") ? 1 : 0;
-});
-
 // A read of keys begins (on) or is over. On a touch screen the text field is
 // shown and focused so that the device's keyboard comes up; elsewhere the
 // canvas takes the keys, unless the user has put the focus into the field.
@@ -311,8 +307,11 @@ EM_JS(void, js_say, (int how, const char* utf8, int length), {
 
 // Offers w x h colour numbers as a PNG download through the palette's
 // 0xRRGGBB colours, named as the window names its pictures:
-// plotter-YYYYMMDD-HHMMSS.png in local time (the browser tells names apart).
-EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* palette, int w, int h), {
+// plotter-YYYYMMDD-HHMMSS.png in local time (the browser tells names apart);
+// the status line then says notice, its %s the name.
+EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* palette, int w, int h,
+                              const char* notice), {
+    var notice_text = UTF8ToString(notice);
     var picture = document.createElement("canvas");
     picture.width = w;
     picture.height = h;
@@ -344,13 +343,17 @@ EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* p
         // said something else meanwhile.
         var status = document.getElementById("status");
         if (!status) return;
-        var russian = (navigator.language || "").toLowerCase().startsWith("ru");
-        var said = (russian ? "Рисунок сохранён: " : "Picture saved: ") + name +
-                   (russian ? " (в загрузках браузера)" : " (in the browser's downloads)");
+        var said = notice_text.replace("%s", name);
         var before = status.textContent;
         status.textContent = said;
         setTimeout(function() { if (status.textContent === said) status.textContent = before; }, 4000);
     }, "image/png");
+});
+
+// Whether the browser's own words are Russian.
+EM_JS(int, js_russian, (), {
+    var tag = (navigator.language || "").toLowerCase();
+    return tag == "ru" || tag.startsWith("ru-") ? 1 : 0;
 });
 
 EM_JS(void, js_ended, (int code), {
@@ -468,7 +471,8 @@ void save_picture() {
         return;
     std::uint32_t palette[16];
     screen_palette(s, palette);
-    js_save_picture(s.pixels.data(), palette, s.width, s.height);
+    js_save_picture(s.pixels.data(), palette, s.width, s.height,
+                    tr("Picture saved: %s (in the browser's downloads)"));
 }
 
 // True when the key is the program's, so that the browser does nothing with it
@@ -717,10 +721,6 @@ bool paste_text(int source, std::string& utf8) {
     return true;
 }
 
-bool speaks_russian() {
-    return js_russian() != 0;
-}
-
 // A line typed on the page, echoed to the console; a page's input never ends.
 bool terminal_read_line(std::string& line) {
     set_up_page();
@@ -744,6 +744,10 @@ bool terminal_read_line(std::string& line) {
             return true;
         }
     }
+}
+
+Language language() {
+    return js_russian() ? Language::Russian : Language::English;
 }
 
 // The canvas keeps the picture and the page says the program has ended.

@@ -78,6 +78,7 @@
 #include <vector>
 
 #include "platform/backends/layout.h"
+#include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
@@ -652,8 +653,6 @@ bool write_new(const std::wstring& path, const std::string& bytes, DWORD& error)
     return written;
 }
 
-bool russian_user();
-
 void set_title(const std::wstring& title) {
     w.title = title;
     if (!w.window) return;
@@ -694,7 +693,6 @@ void save_picture() {
     std::vector<std::wstring> folders;
     if (const std::wstring p = pictures_folder(); is_folder(p)) folders.push_back(p);
     folders.emplace_back(); // the current folder
-    const bool russian = russian_user();
     std::string why;
     for (const std::wstring& folder : folders) {
         const std::wstring prefix = folder.empty() ? L"" : folder + L"\\";
@@ -709,8 +707,8 @@ void save_picture() {
                 // Fails where the name is taken: nothing already there is overwritten.
                 if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
                     const std::wstring full = full_path(path);
-                    write_error("plotter: picture saved as " + narrow(full) + "\n");
-                    notice((russian ? L"Рисунок сохранён: " : L"Picture saved: ") + full);
+                    write_error("plotter: " + tr("picture saved as %s", narrow(full)) + "\n");
+                    notice(wide(tr("Picture saved: %s", narrow(full))));
                     return;
                 }
                 error = GetLastError();
@@ -718,12 +716,12 @@ void save_picture() {
             }
             DeleteFileW(temp.c_str());
         }
-        why = (folder.empty() ? std::string("the current folder") : narrow(folder)) + ": " +
+        why = (folder.empty() ? std::string(tr("the current folder")) : narrow(folder)) + ": " +
               reason(error);
-        write_error("plotter: the picture could not be saved in " + why + "\n");
+        write_error("plotter: " + tr("the picture could not be saved in %s", why) + "\n");
     }
-    write_error("plotter: the picture could not be saved\n");
-    notice(wide((russian ? "Рисунок не сохранён: " : "Picture not saved: ") + why));
+    write_error("plotter: " + std::string(tr("the picture could not be saved")) + "\n");
+    notice(wide(tr("Picture not saved in %s", why)));
 }
 
 // --- Input ---
@@ -979,12 +977,8 @@ void wait_for_input(std::int64_t timeout_us) {
     MsgWaitForMultipleObjectsEx(count, handles, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
-bool russian_user() {
-    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
-}
-
-const wchar_t* window_title() {
-    return russian_user() ? L"Графопостроитель" : L"Plotter";
+std::wstring window_title() {
+    return wide(tr("Plotter"));
 }
 
 bool make_window() {
@@ -1004,9 +998,9 @@ bool make_window() {
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     const RECT m = monitor_rect(false);
     w.fullscreen = true;
-    HWND hwnd =
-        CreateWindowExW(WS_EX_APPWINDOW, window_class, window_title(), WS_POPUP, m.left, m.top,
-                        m.right - m.left, m.bottom - m.top, nullptr, nullptr, w.instance, nullptr);
+    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, window_class, window_title().c_str(), WS_POPUP,
+                                m.left, m.top, m.right - m.left, m.bottom - m.top, nullptr, nullptr,
+                                w.instance, nullptr);
     if (!hwnd) return false;
     w.window = hwnd;
     w.title = window_title();
@@ -1167,19 +1161,19 @@ bool paste_text(int source, std::string& utf8) {
     return !utf8.empty();
 }
 
-bool speaks_russian() {
-    return russian_user();
+// The language Windows shows its own words in to this user.
+Language language() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? Language::Russian
+                                                                     : Language::English;
 }
 
 bool announce_end(int code) {
     if (!w.window) return true;
-    const bool russian = russian_user();
-    const wchar_t* how = code != errBreak
-                             ? (russian ? L" — программа завершилась с кодом "
-                                        : L" — the program has ended with exit code ")
-                             : (russian ? L" — программа прервана (Ctrl+C), код "
-                                        : L" — the program was interrupted (Ctrl+C), exit code ");
-    set_title(std::wstring(window_title()) + how + std::to_wstring(code));
+    const std::string c = std::to_string(code);
+    set_title(
+        wide(code == errBreak
+                 ? tr("%s — the program was interrupted (Ctrl+C), exit code %s", tr("Plotter"), c)
+                 : tr("%s — the program has ended with exit code %s", tr("Plotter"), c)));
     return false;
 }
 

@@ -21,6 +21,8 @@
 
 namespace platform {
 
+enum class Language; // platform/language.h
+
 enum class EventKind : std::uint8_t {
     MouseMove,  // x, y in screen pixels, already clamped to the screen
     ButtonDown, // button: 0 left, 1 right, 2 middle; x, y where it happened
@@ -95,9 +97,9 @@ bool terminal_read_line(std::string& line);
 // line is read.
 bool paste_text(int source, std::string& utf8);
 
-// Whether the person reads Russian (the locale, the desktop's language): the
-// platform's own messages are Russian then, English otherwise.
-bool speaks_russian();
+// The language of the person at the machine, for messages of our own: asked
+// once, the first time one is written.
+Language language();
 
 // The program has ended with code, its last picture presented: say so where
 // the person looks (the window's title), 255 (errBreak) as Ctrl+C's end, the

@@ -56,7 +56,7 @@ echo "ok: a key ends it with 255"
 
 # Ctrl+Break at the menu ends the next prompt the same way, the title in
 # Russian under a Russian locale; a press answers.
-export LANG=ru_RU.UTF-8
+export LANG=ru_RU.UTF-8 LANGUAGE=
 start_plotter
 wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
 win=$(plotter_window)

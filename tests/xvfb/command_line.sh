@@ -16,7 +16,7 @@ run() {
   local lang=$1
   shift
   code=0
-  env -u LC_ALL -u LC_MESSAGES LANG="$lang" timeout 10 "$plotter" "$@" </dev/null \
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$lang" timeout 10 "$plotter" "$@" </dev/null \
     >"$work/out" 2>"$work/err" || code=$?
 }
 

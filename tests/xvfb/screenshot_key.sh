@@ -90,13 +90,13 @@ echo "ok: without the pointer"
 kill "$plotter_pid"
 wait "$plotter_pid" 2>/dev/null || true
 rmdir "$HOME/Pictures" 2>/dev/null || rm -r "$HOME/Pictures"
-(cd "$work/cwd" && LANG=ru_RU.UTF-8 exec "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr") &
+(cd "$work/cwd" && LANG=ru_RU.UTF-8 LANGUAGE= exec "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr") &
 plotter_pid=$!
 wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
 win=$(plotter_window)
 xdotool key ctrl+F5
 wait_picture 1 "$work/cwd"
-grep -qxF "plotter: picture saved as $picture" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+grep -qxF "plotter: рисунок сохранён: $picture" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 wait_title "$win" "Рисунок сохранён: $picture"
 echo "ok: the current directory, its path in the title"
 # A few seconds later the title is the program's own again.
@@ -115,6 +115,6 @@ wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
 win=$(plotter_window)
 rmdir "$work/gone"
 xdotool key ctrl+F5
-wait_title "$win" "Picture not saved: the current folder: *"
+wait_title "$win" "Picture not saved in the current folder: *"
 grep -qxF "plotter: the picture could not be saved" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 echo "ok: the reason in the title, $title"
