@@ -32,7 +32,7 @@ struct State {
     std::uint8_t color = 15;
     int fill_pattern = 1;
     std::uint8_t fill_color = 15;
-    int font = 0, direction = 0, size = 1;
+    int direction = 0, size = 1;
     coord cp_x = 0, cp_y = 0;
 };
 
@@ -665,8 +665,7 @@ void circle(coord x, coord y, std::uint64_t radius) {
     }
 }
 
-void settextstyle(int font, int direction, int size) {
-    g.font = font;
+void settextstyle(int, int direction, int size) {
     g.direction = direction == 1 ? 1 : 0;
     g.size = std::clamp(size, 1, 10);
 }
