@@ -18,11 +18,13 @@
 // The platform's own arrow is drawn into the frame and stops at its edge, so
 // the system pointer is hidden over the picture only and shows over the
 // bars. Keys: Enter, Backspace, Escape, Tab, typed text (taken
-// only while a line is read), Ctrl+C and Ctrl+Break/Pause; any other key, and
-// a press over the bars, is passed on as of no use but to answer the wait at
-// the end. Alt+F4 closes; Ctrl+F5 saves the picture as a PNG file. The title
-// is the desktop entry's name, and says so when the program has ended. SIGINT
-// from a terminal is Ctrl+Break; SIGTERM and SIGHUP end at once. The refresh
+// only while a line is read), Ctrl+C and Ctrl+Break/Pause; Ctrl+V and
+// Shift+Insert paste the clipboard, the middle button the primary selection;
+// any other key, and a press over the bars, is passed on as of no use but to
+// answer the wait at the end. Alt+F4 closes; Ctrl+F5 saves the picture as a
+// PNG file and says where in the title for a few seconds. The title is the
+// desktop entry's name, and says so when the program has ended. SIGINT from a
+// terminal is Ctrl+Break; SIGTERM and SIGHUP end at once. The refresh
 // rate is the display mode's, 60 Hz when the display does not tell. No display
 // is also what SDL's offscreen and dummy video drivers mean.
 
@@ -39,6 +41,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/backends/layout.h"
@@ -50,6 +53,7 @@
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
+#include "platform/runerror.h"
 
 #ifdef PLOTTER_X11
 #include <SDL_syswm.h>
@@ -100,6 +104,9 @@ struct Sdl {
     bool passed_down[3] = {};
     // When a poll last found nothing.
     std::uint64_t found_nothing_at = 0;
+    // The window's title, and until when a notice stands in its place (0: none).
+    std::string title;
+    std::uint64_t notice_until_us = 0;
 };
 
 Sdl sdl;
@@ -298,6 +305,58 @@ void toggle_fullscreen() {
     warp_to_frame(cursor().x, cursor().y);
 }
 
+// The desktop entry's name, in the language its menu shows it in.
+const char* window_title() {
+    return tr("Plotter");
+}
+
+// How long a notice stays in the title.
+constexpr std::uint64_t notice_us = 4'000'000;
+
+void set_title(const std::string& title) {
+    sdl.title = title;
+    sdl.notice_until_us = 0;
+    if (sdl.window) SDL_SetWindowTitle(sdl.window, title.c_str());
+}
+
+// The title says text for a few seconds, then what it said before.
+void notice(const std::string& text) {
+    if (!sdl.window) return;
+    SDL_SetWindowTitle(sdl.window, text.c_str());
+    sdl.notice_until_us = std::max<std::uint64_t>(now_us() + notice_us, 1);
+}
+
+void end_notice_if_due() {
+    if (sdl.notice_until_us == 0 || now_us() < sdl.notice_until_us) return;
+    set_title(sdl.title);
+}
+
+// Milliseconds until the notice ends, at least 1; -1 without one.
+int notice_left_ms() {
+    if (sdl.notice_until_us == 0) return -1;
+    const std::uint64_t now = now_us();
+    if (now >= sdl.notice_until_us) return 1;
+    return static_cast<int>(
+        std::min<std::uint64_t>((sdl.notice_until_us - now + 999) / 1000, notice_us / 1000));
+}
+
+// A path from the root: one in the current folder is relative.
+std::string full_path(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[4096];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
+
+// A path as a person reads it, the home folder as ~.
+std::string home_as_tilde(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    const std::string h = home ? home : "";
+    if (h.size() > 1 && path.size() > h.size() && path.compare(0, h.size(), h) == 0 &&
+        path[h.size()] == '/')
+        return "~" + path.substr(h.size());
+    return path;
+}
+
 // The picture as the program drew it, without the pointer, into the user's
 // pictures folder.
 void save_picture() {
@@ -313,9 +372,16 @@ void save_picture() {
     for (const std::string& f : failures)
         posix_process::write_error("plotter: " + tr("the picture could not be saved in %s", f) +
                                    "\n");
-    posix_process::write_error(
-        path.empty() ? "plotter: " + std::string(tr("the picture could not be saved")) + "\n"
-                     : "plotter: " + tr("picture saved as %s", path) + "\n");
+    if (path.empty()) {
+        posix_process::write_error("plotter: " + std::string(tr("the picture could not be saved")) +
+                                   "\n");
+        notice(failures.empty() ? std::string(tr("Picture not saved"))
+                                : tr("Picture not saved in %s", failures.back()));
+        return;
+    }
+    const std::string full = full_path(path);
+    posix_process::write_error("plotter: " + tr("picture saved as %s", full) + "\n");
+    notice(tr("Picture saved: %s", home_as_tilde(full)));
 }
 
 void push(const Event& e) {
@@ -372,6 +438,9 @@ void key_down(const SDL_KeyboardEvent& k) {
     } else if (ctrl && (sym == SDLK_c || code == SDL_SCANCODE_C || sym == SDLK_PAUSE ||
                         code == SDL_SCANCODE_PAUSE || sym == SDLK_CANCEL)) {
         push_kind(EventKind::Break);
+    } else if ((ctrl && !alt && (sym == SDLK_v || code == SDL_SCANCODE_V)) ||
+               ((k.keysym.mod & KMOD_SHIFT) && !ctrl && !alt && sym == SDLK_INSERT)) {
+        push(Event{.kind = EventKind::Paste, .button = 0});
     } else if (enter) {
         push_key(Key::Enter);
     } else if (sym == SDLK_BACKSPACE) {
@@ -412,11 +481,9 @@ void mouse_event(EventKind kind, int wx, int wy, int button) {
         sdl.passed_down[button] = false;
     }
     push(Event{.kind = kind, .x = p.x, .y = p.y, .button = button});
-}
-
-// The desktop entry's name, in the language its menu shows it in.
-const char* window_title() {
-    return tr("Plotter");
+    // The middle button pastes the selection, as on any X desktop.
+    if (kind == EventKind::ButtonDown && button == 2)
+        push(Event{.kind = EventKind::Paste, .button = 2});
 }
 
 void wake_from_interrupt() {
@@ -428,7 +495,7 @@ void wake_from_interrupt() {
 }
 
 void take_interrupt() {
-    if (posix_process::take_interrupt()) push_kind(EventKind::Break);
+    if (posix_process::take_interrupt()) push(Event{.kind = EventKind::Break, .terminal = true});
 }
 
 void translate(const SDL_Event& ev) {
@@ -573,11 +640,13 @@ bool open_display(int width, int height) {
         const SDL_Rect r = window_place(display, 0, 0, 0, 0);
         sdl.window = SDL_CreateWindow(window_title(), r.x, r.y, r.w, r.h,
                                       flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sdl.title = window_title();
     } else {
         SDL_Rect desk{0, 0, 2 * width, 2 * height};
         SDL_GetDisplayBounds(display, &desk);
         sdl.window = SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
                                       flags | SDL_WINDOW_BORDERLESS);
+        sdl.title = window_title();
     }
     if (!sdl.window) {
         close_display();
@@ -634,6 +703,7 @@ bool next_event(Event& e, int timeout_ms) {
     take_interrupt();
     const std::uint64_t start = now_us();
     if (timeout_ms == 0 && sdl.pending.empty() && start - sdl.found_nothing_at < 250) return false;
+    end_notice_if_due();
     const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
     // A bounded wait is the program resting until the next refresh: moves of
     // the pointer alone do not end it early, but come together at its end, as
@@ -647,11 +717,17 @@ bool next_event(Event& e, int timeout_ms) {
         if (!sdl.window) return false;
         SDL_Event ev;
         int got = 0;
+        // A notice in the title ends a wait to end itself.
+        const int notice_ms = notice_left_ms();
         if (timeout_ms < 0) {
-            got = SDL_WaitEvent(&ev);
+            got = notice_ms < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, notice_ms);
         } else {
-            const int left = left_ms();
+            const int left = notice_ms < 0 ? left_ms() : std::min(left_ms(), notice_ms);
             got = left > 0 ? SDL_WaitEventTimeout(&ev, left) : SDL_PollEvent(&ev);
+        }
+        if (!got && sdl.notice_until_us != 0 && now_us() >= sdl.notice_until_us) {
+            end_notice_if_due();
+            continue;
         }
         if (!got) {
             if (!sdl.pending.empty()) break;
@@ -697,8 +773,20 @@ void terminal_write(std::string_view utf8) {
     posix_process::write_output(utf8);
 }
 
+void error_write(std::string_view utf8) {
+    posix_process::write_error(utf8);
+}
+
 bool terminal_read_line(std::string& line) {
     return posix_process::read_line(line);
+}
+
+bool paste_text(int source, std::string& utf8) {
+    if (!sdl.window) return false;
+    char* text = source == 2 ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+    utf8 = text ? text : "";
+    SDL_free(text);
+    return !utf8.empty();
 }
 
 Language language() {
@@ -708,9 +796,10 @@ Language language() {
 
 bool announce_end(int code) {
     if (!sdl.window) return true;
-    SDL_SetWindowTitle(sdl.window, tr("%s — the program has ended with exit code %s",
-                                      window_title(), std::to_string(code))
-                                       .c_str());
+    const std::string c = std::to_string(code);
+    set_title(code == errBreak
+                  ? tr("%s — the program was interrupted (Ctrl+C), exit code %s", window_title(), c)
+                  : tr("%s — the program has ended with exit code %s", window_title(), c));
     return false;
 }
 

@@ -128,7 +128,7 @@ code=0
 printf 'до Enter\n' | iconv -f UTF-8 -t KOI8-R |
   LOCPATH=$work/locale LC_ALL=ru_RU.KOI8-R env -u DISPLAY -u WAYLAND_DISPLAY "$plotter" \
     >"$work/koi8" 2>/dev/null || code=$?
-[ "$code" = 0 ] || fail "a KOI8-R terminal: exit code $code"
+[ "$code" = 1 ] || fail "a KOI8-R terminal: exit code $code"
 [ "$(iconv -f KOI8-R -t UTF-8 "$work/koi8")" = "ошибка инициализации" ] ||
   fail "a KOI8-R terminal: $(od -c "$work/koi8" | head -3)"
 echo "ok: a KOI8-R terminal"
