@@ -366,7 +366,8 @@ void take_interrupt() {
 layout::View view() {
     RECT r{};
     if (w.window) GetClientRect(w.window, &r);
-    return layout::make_view(w.frame_w, w.frame_h, r.right, r.bottom, r.right, r.bottom);
+    return layout::make_view(w.frame_w, w.frame_h, r.right, r.bottom, r.right, r.bottom,
+                             layout::chosen_fit());
 }
 
 void free_buffer() {
@@ -410,8 +411,8 @@ bool fit_buffer(HWND hwnd) {
 // returns the buffer's pixels that changed.
 layout::Rect render(layout::Rect r, bool all) {
     if (!w.buffer_pixels || w.shown.empty()) return {};
-    const layout::View v =
-        layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h, w.buffer_w, w.buffer_h);
+    const layout::View v = layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h,
+                                             w.buffer_w, w.buffer_h, layout::chosen_fit());
     if (all) {
         layout::fill_bars(v, 0, w.buffer_pixels, w.buffer_w);
         r = {0, 0, w.frame_w, w.frame_h};
