@@ -5,9 +5,10 @@
 // nobody would answer that request, the window is simply made borderless and
 // as large as the display. Alt+Enter switches to a window of the largest whole
 // multiple of the frame that fits the display's usable area, and back. The
-// frame is scaled by the largest whole factor that fits the window (a smaller
-// window gets a fractional one), nearest-neighbour, centred on black bars, and
-// the pointer is read through the same geometry. Presses and releases over the
+// frame is scaled as layout.h lays it out (the largest whole factor that fits
+// the window, or filling a window that factor leaves it small in, or reduced
+// where a window manager let the window become smaller than the frame),
+// centred on black bars, and the pointer is read through the same geometry. Presses and releases over the
 // bars are not passed on, except a release that ends a press passed on.
 //
 // Drawing goes straight into the window's own pixel buffer, only the part that
