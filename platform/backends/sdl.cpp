@@ -8,8 +8,9 @@
 // frame is scaled as layout.h lays it out (the largest whole factor that fits
 // the window, or filling a window that factor leaves it small in, or reduced
 // where a window manager let the window become smaller than the frame),
-// centred on black bars, and the pointer is read through the same geometry. Presses and releases over the
-// bars are not passed on, except a release that ends a press passed on.
+// centred on black bars, and the pointer is read through the same geometry.
+// Presses and releases over the bars are not passed on, except a release that
+// ends a press passed on.
 //
 // Drawing goes straight into the window's own pixel buffer, only the part that
 // changed: no GPU is needed, and a moving cursor costs a few rows. Where the
