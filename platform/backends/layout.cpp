@@ -144,10 +144,12 @@ struct Taps {
 struct Axis {
     std::vector<Taps> taps;
     std::vector<std::uint16_t> weights;
+    int widest = 0; // the largest count
 };
 
 // Shares in 1 / 2^share_bits: two axes' products of 8-bit channels stay in 32 bits.
 constexpr int share_bits = 10;
+constexpr std::uint32_t one = 1u << share_bits;
 
 // Output pixels from to from + n - 1 of a picture size pixels long, showing
 // frame pixels along an axis. In 1 / size frame pixels, frame pixel p spans
@@ -158,11 +160,12 @@ constexpr int share_bits = 10;
 void weigh(Axis& axis, int frame, int size, int from, int n) {
     axis.taps.clear();
     axis.weights.clear();
+    axis.widest = 0;
     const std::int64_t f = frame, z = size;
     for (std::int64_t c = from; c < from + n; ++c) {
         const std::int64_t begin = c * f, end = begin + f;
         const auto share_to = [&](std::int64_t at) {
-            return static_cast<int>(((at - begin) * (1 << share_bits) + f / 2) / f);
+            return static_cast<int>(((at - begin) * one + f / 2) / f);
         };
         Taps t{static_cast<int>(begin / z), 0, static_cast<int>(axis.weights.size())};
         int before = 0;
@@ -181,6 +184,92 @@ void weigh(Axis& axis, int frame, int size, int from, int n) {
             --t.count;
         }
         axis.taps.push_back(t);
+        axis.widest = std::max(axis.widest, t.count);
+    }
+}
+
+// Channel by channel, a with share wa and b with the rest.
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t wa) {
+    const std::uint32_t wb = one - wa, half = one / 2;
+    const auto channel = [&](int shift) {
+        return ((a >> shift & 0xFF) * wa + (b >> shift & 0xFF) * wb + half) >> share_bits << shift;
+    };
+    return (a & 0xFF000000) | channel(16) | channel(8) | channel(0);
+}
+
+// One output row where no output pixel covers more than two frame pixels
+// either way (a picture at least as large as the frame): from frame row s0,
+// and s1 below it with share one - w0 where the row covers two.
+void row_of_two(const Axis& across, const std::uint32_t* s0, const std::uint32_t* s1,
+                std::uint32_t w0, std::uint32_t* dst, int n) {
+    for (int c = 0; c < n; ++c) {
+        const Taps& t = across.taps[static_cast<std::size_t>(c)];
+        const std::uint32_t a = s0[t.first];
+        if (t.count == 1) {
+            // Within one frame column.
+            const std::uint32_t below = s1 ? s1[t.first] : a;
+            dst[c] = below == a ? a : mix(a, below, w0);
+            continue;
+        }
+        const std::uint32_t wx = across.weights[static_cast<std::size_t>(t.at)];
+        const std::uint32_t b = s0[t.first + 1];
+        if (!s1) {
+            dst[c] = a == b ? a : mix(a, b, wx);
+            continue;
+        }
+        const std::uint32_t d = s1[t.first], e = s1[t.first + 1];
+        if (a == b && a == d && a == e) {
+            dst[c] = a;
+        } else {
+            // Across each row first, kept at the shares' precision, then down.
+            const auto across_both = [&](int shift) {
+                const std::uint32_t top =
+                    (a >> shift & 0xFF) * wx + (b >> shift & 0xFF) * (one - wx);
+                const std::uint32_t bottom =
+                    (d >> shift & 0xFF) * wx + (e >> shift & 0xFF) * (one - wx);
+                constexpr std::uint32_t half = 1u << (2 * share_bits - 1);
+                return (top * w0 + bottom * (one - w0) + half) >> (2 * share_bits) << shift;
+            };
+            dst[c] = (a & 0xFF000000) | across_both(16) | across_both(8) | across_both(0);
+        }
+    }
+}
+
+// One output row from any number of frame pixels each way (a picture smaller
+// than the frame): frame rows from src on, with shares wy.
+void row_of_any(const Axis& across, const std::uint32_t* src, int stride, int rows,
+                const std::uint16_t* wy, std::uint32_t* dst, int n) {
+    for (int c = 0; c < n; ++c) {
+        const Taps& t = across.taps[static_cast<std::size_t>(c)];
+        const std::uint32_t* at = src + t.first;
+        const std::uint32_t first = *at;
+        bool flat = true;
+        for (int j = 0; j < rows && flat; ++j)
+            for (int i = 0; i < t.count && flat; ++i)
+                flat = at[static_cast<std::size_t>(j) * stride + i] == first;
+        if (flat) {
+            dst[c] = first;
+            continue;
+        }
+        const std::uint16_t* wx = &across.weights[static_cast<std::size_t>(t.at)];
+        std::uint32_t red = 0, green = 0, blue = 0;
+        for (int j = 0; j < rows; ++j) {
+            const std::uint32_t* line = at + static_cast<std::size_t>(j) * stride;
+            std::uint32_t r1 = 0, g1 = 0, b1 = 0;
+            for (int i = 0; i < t.count; ++i) {
+                const std::uint32_t p = line[i];
+                r1 += wx[i] * (p >> 16 & 0xFF);
+                g1 += wx[i] * (p >> 8 & 0xFF);
+                b1 += wx[i] * (p & 0xFF);
+            }
+            red += wy[j] * r1;
+            green += wy[j] * g1;
+            blue += wy[j] * b1;
+        }
+        constexpr int shift = 2 * share_bits;
+        constexpr std::uint32_t half = 1u << (shift - 1);
+        dst[c] = (first & 0xFF000000) | ((red + half) >> shift) << 16 |
+                 ((green + half) >> shift) << 8 | ((blue + half) >> shift);
     }
 }
 
@@ -208,53 +297,33 @@ Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32
     thread_local Axis across, down;
     weigh(across, v.frame_w, v.frame.w, o.x - v.frame.x, o.w);
     weigh(down, v.frame_h, v.frame.h, o.y - v.frame.y, o.h);
+    // The frame columns the output rect covers, and the frame row (or the
+    // same pixels of another) that the output row above was made of alone.
+    const Taps& last_column = across.taps.back();
+    const int left = across.taps.front().first;
+    const std::size_t span = sizeof(std::uint32_t) *
+                             static_cast<std::size_t>(last_column.first + last_column.count - left);
+    const std::uint32_t* made_of = nullptr;
     for (int row = 0; row < o.h; ++row) {
         std::uint32_t* dst = out + static_cast<std::size_t>(o.y + row) * pitch + o.x;
-        const Taps ty = down.taps[static_cast<std::size_t>(row)];
-        if (row > 0 && ty.count == 1 && down.taps[static_cast<std::size_t>(row) - 1].count == 1 &&
-            down.taps[static_cast<std::size_t>(row) - 1].first == ty.first) {
-            // Inside the same frame row as the row above.
+        const Taps& ty = down.taps[static_cast<std::size_t>(row)];
+        const std::uint32_t* src = frame + static_cast<std::size_t>(ty.first) * v.frame_w;
+        const std::uint16_t* wy = &down.weights[static_cast<std::size_t>(ty.at)];
+        if (across.widest > 2 || down.widest > 2) {
+            made_of = nullptr;
+            row_of_any(across, src, v.frame_w, ty.count, wy, dst, o.w);
+            continue;
+        }
+        // Two frame rows alike are one: mostly the picture's background.
+        const std::uint32_t* below = ty.count == 2 ? src + v.frame_w : nullptr;
+        if (below && std::memcmp(src + left, below + left, span) == 0) below = nullptr;
+        if (!below && made_of &&
+            (made_of == src || std::memcmp(made_of + left, src + left, span) == 0)) {
             std::memcpy(dst, dst - pitch, row_bytes);
             continue;
         }
-        const std::uint32_t* src = frame + static_cast<std::size_t>(ty.first) * v.frame_w;
-        const std::uint16_t* wy = &down.weights[static_cast<std::size_t>(ty.at)];
-        for (int c = 0; c < o.w; ++c) {
-            const Taps tx = across.taps[static_cast<std::size_t>(c)];
-            const std::uint32_t* at = src + tx.first;
-            // Mostly one colour under the whole pixel.
-            const std::uint32_t first = *at;
-            bool flat = true;
-            for (int j = 0; j < ty.count && flat; ++j)
-                for (int i = 0; i < tx.count; ++i)
-                    if (at[static_cast<std::size_t>(j) * v.frame_w + i] != first) {
-                        flat = false;
-                        break;
-                    }
-            if (flat) {
-                dst[c] = first;
-                continue;
-            }
-            const std::uint16_t* wx = &across.weights[static_cast<std::size_t>(tx.at)];
-            std::uint32_t red = 0, green = 0, blue = 0;
-            for (int j = 0; j < ty.count; ++j) {
-                const std::uint32_t* line = at + static_cast<std::size_t>(j) * v.frame_w;
-                std::uint32_t r1 = 0, g1 = 0, b1 = 0;
-                for (int i = 0; i < tx.count; ++i) {
-                    const std::uint32_t p = line[i];
-                    r1 += wx[i] * (p >> 16 & 0xFF);
-                    g1 += wx[i] * (p >> 8 & 0xFF);
-                    b1 += wx[i] * (p & 0xFF);
-                }
-                red += wy[j] * r1;
-                green += wy[j] * g1;
-                blue += wy[j] * b1;
-            }
-            constexpr int shift = 2 * share_bits;
-            constexpr std::uint32_t half = 1u << (shift - 1);
-            dst[c] = (first & 0xFF000000) | ((red + half) >> shift) << 16 |
-                     ((green + half) >> shift) << 8 | ((blue + half) >> shift);
-        }
+        row_of_two(across, src, below, wy[0], dst, o.w);
+        made_of = below ? nullptr : src;
     }
     return o;
 }
