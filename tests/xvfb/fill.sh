@@ -5,12 +5,12 @@
 # frame pixels under it, and the pointer reads through the same geometry;
 # 1920 x 1080 stays at twice the frame, and PLOTTER_SCALE=whole or --scale=whole
 # keeps whole scales. A window resized below the frame's size (nothing stops
-# it on a bare display) shows the whole picture reduced the same way.
+# it on a bare display) shows the whole picture reduced the same way; a window
+# manager keeps it to the frame's size.
 #
 # The frame itself is taken from the screen at scale 1; what each screen must
 # show is made from it by ImageMagick alone: each frame pixel repeated n times,
 # then the mean of each d x d block (a scale of n / d, weighted by area).
-# runs on: bare
 set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
 brown=AA5500 black=000000
@@ -117,18 +117,27 @@ arrow_home "$win_x" "$win_y"
 wait_shows "$work/1366.png" 1024 768 "$win_x" "$win_y" ||
   fail "a window of 1024 x 768: $differ pixels differ from the frame weighted to its size"
 echo "ok: a window resized to 1024 x 768 filled"
-weighted "$work/400.png" 5 8
-xdotool windowsize "$win" 400 300
-wait_size "$win" 400 300
-arrow_home "$win_x" "$win_y"
-wait_shows "$work/400.png" 400 300 "$win_x" "$win_y" ||
-  fail "a window of 400 x 300: $differ pixels differ from the frame weighted to 400 x 300"
-echo "ok: a window of 400 x 300 shows the whole picture, weighted by area"
-# The close box at 0.625 window pixels a frame pixel.
-xdotool mousemove $((win_x + 122)) $((win_y + 3)) click 1
+if [ -n "$wm" ]; then
+  # A window manager keeps the window to the frame's size.
+  xdotool windowsize "$win" 400 300
+  wait_size "$win" 640 480
+  close_x=$((win_x + 195)) close_y=$((win_y + 5))
+  echo "ok: the window manager keeps the window at 640 x 480"
+else
+  weighted "$work/400.png" 5 8
+  xdotool windowsize "$win" 400 300
+  wait_size "$win" 400 300
+  arrow_home "$win_x" "$win_y"
+  wait_shows "$work/400.png" 400 300 "$win_x" "$win_y" ||
+    fail "a window of 400 x 300: $differ pixels differ from the frame weighted to 400 x 300"
+  echo "ok: a window of 400 x 300 shows the whole picture, weighted by area"
+  # The close box at 0.625 window pixels a frame pixel.
+  close_x=$((win_x + 122)) close_y=$((win_y + 3))
+fi
+xdotool mousemove "$close_x" "$close_y" click 1
 wait_exit
-[ "$exit_code" = 0 ] || fail "exit code $exit_code after the close box of the 400 x 300 window"
-echo "ok: the close box of the 400 x 300 window"
+[ "$exit_code" = 0 ] || fail "exit code $exit_code after the close box of the ${win_w} x $win_h window"
+echo "ok: the close box of the ${win_w} x $win_h window"
 
 # 1440 x 900: --scale=fill, over PLOTTER_SCALE=whole; 1200 x 900 at (120, 0).
 weighted "$work/1440.png" 15 8
