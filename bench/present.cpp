@@ -17,6 +17,12 @@
 // ours is timed, as a window that another covers costs the server nothing to
 // draw into.
 //
+// After them, the weighing alone, with no display: a full frame into a buffer
+// of the screen's size, for the laptop screens and a 400 x 300 window, beside
+// memcpy of the picture's bytes, for three frames: the stripes above, a plot
+// (axes and a sine on the background) and noise, a colour of its own in every
+// pixel, where every output pixel is weighed: the worst case.
+//
 // Plain timing loops with medians, not Google Benchmark: each round times a
 // batch of ours and then a batch of the floor, so that both see the machine
 // alike. Each scale runs in a child process of its own, as the backend opens
@@ -36,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -322,6 +329,73 @@ bool run_case(const Case& c, int rounds, Result& r) {
     return r.error[0] == 0;
 }
 
+// A frame as the program draws one: the background, the axes and a sine.
+std::vector<std::uint32_t> plot_frame() {
+    std::vector<std::uint32_t> f(frame_w * frame_h, palette[1]);
+    for (int x = 0; x < frame_w; ++x) f[240 * frame_w + x] = palette[6];
+    for (int y = 0; y < frame_h; ++y) f[y * frame_w + 320] = palette[6];
+    for (int x = 0; x < frame_w; ++x) {
+        const int y = 240 + static_cast<int>(std::lround(100 * std::sin(x / 30.0)));
+        f[y * frame_w + x] = palette[14];
+    }
+    return f;
+}
+
+std::vector<std::uint32_t> noise_frame() {
+    std::vector<std::uint32_t> f(frame_w * frame_h);
+    std::uint32_t seed = 1;
+    for (std::uint32_t& p : f) {
+        seed = seed * 1664525u + 1013904223u;
+        p = palette[seed >> 28];
+    }
+    return f;
+}
+
+// The weighing alone: medians of rounds batches, in milliseconds a frame.
+void weighing_alone(int rounds) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1366, 768}, {1440, 900}, {400, 300}};
+    const Frames f;
+    const std::vector<std::uint32_t> plot = plot_frame(), noise = noise_frame();
+    std::printf("\nThe weighing alone (no display), a full frame into a buffer, beside memcpy of\n"
+                "the picture's bytes; medians of %d rounds.\n\n",
+                rounds);
+    std::printf("%-11s %-11s | %11s %9s %11s %9s | %9s\n", "screen", "picture", "stripes ms",
+                "plot ms", "noise ms", "ratio", "memcpy ms");
+    for (const Size& z : sizes) {
+        const layout::View v =
+            layout::make_view(frame_w, frame_h, z.w, z.h, z.w, z.h, layout::Fit::fill);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(z.w) * z.h), copy(out.size());
+        const std::size_t bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(v.frame.w) *
+                                  static_cast<std::size_t>(v.frame.h);
+        const auto time = [&](auto&& step) {
+            std::vector<double> t;
+            for (int round = -1; round < rounds; ++round) {
+                std::vector<double> batch;
+                time_batch(20, batch, step);
+                if (round >= 0) t.push_back(median(batch));
+            }
+            return median(t) * 1e3;
+        };
+        const auto weigh = [&](const std::vector<std::uint32_t>& frame) {
+            return time([&](int) {
+                layout::scale(v, frame.data(), {0, 0, frame_w, frame_h}, out.data(), z.w);
+            });
+        };
+        const double stripes_ms = weigh(f.a), plot_ms = weigh(plot), noise_ms = weigh(noise);
+        const double memcpy_ms = time([&](int i) {
+            std::memcpy(i % 2 ? copy.data() : out.data(), i % 2 ? out.data() : copy.data(), bytes);
+        });
+        const std::string screen = std::to_string(z.w) + "x" + std::to_string(z.h);
+        const std::string picture = std::to_string(v.frame.w) + "x" + std::to_string(v.frame.h);
+        std::printf("%-11s %-11s | %11.3f %9.3f %11.3f %9.2f | %9.3f\n", screen.c_str(),
+                    picture.c_str(), stripes_ms, plot_ms, noise_ms, noise_ms / memcpy_ms,
+                    memcpy_ms);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -364,5 +438,6 @@ int main(int argc, char** argv) {
                     r.ours_full / r.floor_full, r.ours_cursor * 1e6, r.floor_cursor * 1e6,
                     r.ours_cursor / r.floor_cursor, r.ours_unchanged * 1e6, r.sync_alone * 1e6);
     }
+    weighing_alone(rounds);
     return 0;
 }
