@@ -363,7 +363,7 @@ void weighing_alone(int rounds) {
                 "the picture's bytes; medians of %d rounds.\n\n",
                 rounds);
     std::printf("%-11s %-11s | %11s %9s %11s %9s | %9s\n", "screen", "picture", "stripes ms",
-                "plot ms", "noise ms", "ratio", "memcpy ms");
+                "plot ms", "noise ms", "/memcpy", "memcpy ms");
     for (const Size& z : sizes) {
         const layout::View v =
             layout::make_view(frame_w, frame_h, z.w, z.h, z.w, z.h, layout::Fit::fill);
