@@ -81,6 +81,7 @@ struct Sdl {
     // The picture at a scale that is not whole, weighted here for the renderer.
     SDL_Texture* sized = nullptr;
     int sized_w = 0, sized_h = 0;
+    bool weighed = false; // the last draw went to it
     std::vector<std::uint32_t> sized_pixels;
     int frame_w = 0, frame_h = 0;
     bool fullscreen = true;
@@ -121,10 +122,13 @@ layout::View view() {
 
 void draw_with_renderer(const layout::Rect& r, bool all) {
     const layout::Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
-    const layout::Rect& part = all ? whole : r;
     const layout::View v = view();
+    // A texture the last draws did not go to is behind in all of it.
+    const bool weighed = !layout::whole_scale(v);
+    const layout::Rect& part = all || weighed != sdl.weighed ? whole : r;
+    sdl.weighed = weighed;
     SDL_Texture* texture = sdl.texture;
-    if (layout::whole_scale(v)) {
+    if (!weighed) {
         SDL_Rect rect{part.x, part.y, part.w, part.h};
         SDL_UpdateTexture(texture, &rect,
                           sdl.shown.data() + static_cast<std::size_t>(part.y) * sdl.frame_w +
