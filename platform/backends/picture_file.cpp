@@ -1,6 +1,7 @@
 #include "platform/backends/picture_file.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <sstream>
 #include <vector>
+
+#include "platform/language.h"
 
 namespace picture_file {
 namespace {
@@ -61,6 +64,22 @@ std::string xdg_pictures(const std::string& file, const std::string& home) {
         return v;
     }
     return "";
+}
+
+// The system's words for an error, in the person's language where the system
+// has them in it (UTF-8, whatever the locale's character set).
+std::string reason(int error) {
+    if (platform::language() == platform::Language::Russian) {
+        locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+        locale_t person = utf8 ? newlocale(LC_MESSAGES_MASK, "", utf8) : nullptr;
+        if (person) {
+            std::string text = strerror_l(error, person);
+            freelocale(person);
+            return text;
+        }
+        if (utf8) freelocale(utf8);
+    }
+    return std::strerror(error);
 }
 
 // The passing file being written, for abandon.
@@ -140,8 +159,8 @@ std::string save(const std::vector<std::string>& folders, const std::uint8_t* pi
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const auto fail = [&](const std::string& dir, int error) {
-        failures.push_back((dir.empty() ? std::string("the current folder") : dir) + ": " +
-                           std::strerror(error));
+        failures.push_back((dir.empty() ? std::string(platform::tr("the current folder")) : dir) +
+                           ": " + reason(error));
     };
     for (const std::string& dir : folders) {
         const std::string prefix = dir.empty() ? "" : dir + "/";
