@@ -190,7 +190,8 @@ std::string save(const std::vector<std::string>& folders, const std::uint8_t* pi
             // A second link gives the picture its name only if the name is free.
             const std::string base = prefix + "plotter-" + stamp;
             for (int n = 0; n < 1000; ++n) {
-                const std::string path = base + (n == 0 ? "" : "-" + std::to_string(n)) + ".png";
+                const std::string path =
+                    base + (n == 0 ? "" : std::string("-").append(std::to_string(n))) + ".png";
                 int linked = link(temp.c_str(), path.c_str());
                 // A file system without links: the name is taken as it is found.
                 if (linked != 0 && errno != EEXIST && access(path.c_str(), F_OK) != 0)
