@@ -46,8 +46,6 @@
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
-#include "platform/private/input.h"
-#include "platform/private/mouse_driver.h"
 #include "platform/private/ring.h"
 #include "platform/private/screen.h"
 #include "platform/private/text_watch.h"
@@ -877,6 +875,11 @@ void end_program(int code) {
     // The program stays where it is, suspended for good: a page has no process
     // to end, and the canvas keeps the last picture.
     for (;;) js_wait(-1);
+}
+
+// The module's code addresses (the offset converter's) are offsets into it already.
+std::uintptr_t code_offset(const void* place) {
+    return reinterpret_cast<std::uintptr_t>(place);
 }
 
 } // namespace platform::backend
