@@ -28,14 +28,21 @@ void PrintTo(const CommandCase& c, std::ostream* os) {
 }
 
 const CommandCase commands[] = {
-    {"--help", {"--help"}, 0, "Usage: plotter [--help | --version]\nAn interactive", ""},
+    {"--help",
+     {"--help"},
+     0,
+     "Usage: plotter [--help | --version] [--scale=whole|fill]\nAn interactive",
+     ""},
     {"--version", {"--version"}, 0, "plotter " PLOTTER_VERSION_TEXT "\n", ""},
     {"an unknown option",
      {"-x"},
      2,
      "",
-     "plotter: unknown option '-x'\nUsage: plotter [--help | --version]\nMore: plotter --help\n"},
+     "plotter: unknown option '-x'\nUsage: plotter [--help | --version] "
+     "[--scale=whole|fill]\nMore: plotter --help\n"},
     {"an argument after --help", {"--help", "more"}, 2, "", "plotter: unknown option 'more'\n"},
+    {"--version beside a scale", {"--scale=whole", "--version"}, 0, "plotter ", ""},
+    {"a scale of no such kind", {"--scale=big"}, 2, "", "plotter: unknown option '--scale=big'\n"},
     {"--version twice", {"--version", "--version"}, 2, "", "plotter: unknown option '--version'\n"},
 };
 

@@ -42,24 +42,64 @@ std::string str(const layout::Rect& r) {
            std::to_string(r.h);
 }
 
-TEST(Layout, FrameTakesTheLargestWholeScaleCentred) {
-    struct Case {
-        const char* name;
-        int out_w, out_h;
-        layout::Rect frame;
-    };
-    const Case cases[] = {
-        {"twice the frame exactly", 1280, 960, {0, 0, 1280, 960}},
-        {"wide screen: bars left and right", 1920, 1080, {320, 60, 1280, 960}},
-        {"the window tests' screen", 2000, 1500, {40, 30, 1920, 1440}},
-        {"a pixel short of twice", 1279, 959, {319, 239, 640, 480}},
-        {"narrower than the frame: fractional", 320, 480, {0, 120, 320, 240}},
-        {"lower than the frame: fractional", 1000, 240, {340, 0, 320, 240}},
-    };
-    for (const Case& c : cases) {
-        const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.out_w, c.out_h);
-        EXPECT_TRUE(v.frame == c.frame) << c.name << ": " << str(v.frame);
-    }
+struct FitCase {
+    const char* name;
+    layout::Fit fit;
+    int out_w, out_h;
+    layout::Rect frame;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name << ": " << (c.fit == layout::Fit::fill ? "fill" : "whole") << " in " << c.out_w
+        << "x" << c.out_h << ", frame " << str(c.frame);
+}
+
+constexpr layout::Fit whole = layout::Fit::whole, fill = layout::Fit::fill;
+
+const FitCase fit_cases[] = {
+    {"twice the frame exactly", fill, 1280, 960, {0, 0, 1280, 960}},
+    {"1920 x 1080 stays twice the frame, bars left and right",
+     fill,
+     1920,
+     1080,
+     {320, 60, 1280, 960}},
+    {"the window tests' screen: three times", fill, 2000, 1500, {40, 30, 1920, 1440}},
+    {"3840 x 2160: four times", fill, 3840, 2160, {640, 120, 2560, 1920}},
+    {"1366 x 768 fills the height", fill, 1366, 768, {171, 0, 1024, 768}},
+    {"1366 x 768 whole: the frame once", whole, 1366, 768, {363, 144, 640, 480}},
+    {"1440 x 900 fills the height", fill, 1440, 900, {120, 0, 1200, 900}},
+    {"1440 x 900 whole: the frame once", whole, 1440, 900, {400, 210, 640, 480}},
+    {"1280 x 800 fills the height", fill, 1280, 800, {107, 0, 1066, 800}},
+    {"the frame once is two thirds of 720 rows: kept", fill, 1300, 720, {330, 120, 640, 480}},
+    {"a row more, and it is less: filled", fill, 1300, 721, {169, 0, 961, 721}},
+    {"a pixel short of twice: filled", fill, 1279, 959, {0, 0, 1278, 959}},
+    {"a pixel short of twice, whole", whole, 1279, 959, {319, 239, 640, 480}},
+    {"tall: the width limits, and whole is large enough", fill, 700, 2000, {30, 760, 640, 480}},
+    {"tall and filled across", fill, 1000, 2000, {0, 625, 1000, 750}},
+    {"smaller than the frame: reduced", fill, 400, 300, {0, 0, 400, 300}},
+    {"smaller than the frame, whole: reduced all the same", whole, 400, 300, {0, 0, 400, 300}},
+    {"narrower than the frame", whole, 320, 480, {0, 120, 320, 240}},
+    {"lower than the frame", whole, 1000, 240, {340, 0, 320, 240}},
+};
+
+class LayoutFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(LayoutFit, FrameLiesWhereTheRuleSays) {
+    const FitCase& c = GetParam();
+    const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.out_w, c.out_h, c.fit);
+    EXPECT_TRUE(v.frame == c.frame) << str(v.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LayoutFit, ::testing::ValuesIn(fit_cases), CaseName{});
+
+TEST(Layout, ScaleSettingNamesWholeOrFill) {
+    layout::Fit f = whole;
+    EXPECT_TRUE(layout::parse_fit("fill", f) && f == fill);
+    EXPECT_TRUE(layout::parse_fit("whole", f) && f == whole);
+    for (const char* other : {"", "Fill", "fill ", "2", "wholes"})
+        EXPECT_FALSE(layout::parse_fit(other, f)) << quoted(other);
+    EXPECT_FALSE(layout::parse_fit(nullptr, f));
+    EXPECT_EQ(f, whole);
 }
 
 TEST(Layout, PointerReadsThroughTheDrawnGeometry) {
@@ -82,10 +122,20 @@ TEST(Layout, PointerReadsThroughTheDrawnGeometry) {
         {"high-DPI: scale 3 in pixels, bar a point left", 2560, 1600, 1280, 800, 159, 40, 0, 0,
          false},
         {"high-DPI: scale 3 in pixels, first point", 2560, 1600, 1280, 800, 160, 40, 0, 0, true},
-        {"fractional scale: two frame pixels to one", 320, 480, 320, 480, 319, 359, 638, 478, true},
+        {"reduced: two frame pixels to one, the later under the middle", 320, 480, 320, 480, 319,
+         359, 639, 479, true},
+        // 1366 x 768 filled: 1.6 output pixels a frame pixel from column 171.
+        {"filled: left bar", 1366, 768, 1366, 768, 170, 0, 0, 0, false},
+        {"filled: first column", 1366, 768, 1366, 768, 171, 0, 0, 0, true},
+        {"filled: a column mostly of frame column 0", 1366, 768, 1366, 768, 172, 1, 0, 0, true},
+        {"filled: a column all of frame column 1", 1366, 768, 1366, 768, 173, 2, 1, 1, true},
+        {"filled: last column and row", 1366, 768, 1366, 768, 1194, 767, 639, 479, true},
+        {"filled: right bar", 1366, 768, 1366, 768, 1195, 767, 639, 479, false},
+        {"filled at 125 %: points of 1.25 pixels", 1366, 768, 1093, 614, 600, 300, 362, 234, true},
     };
     for (const Case& c : cases) {
-        const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h);
+        const layout::View v =
+            layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h, layout::Fit::fill);
         const layout::FramePoint p = layout::to_frame(v, c.wx, c.wy);
         EXPECT_EQ(p.x, c.x) << c.name;
         EXPECT_EQ(p.y, c.y) << c.name;
@@ -105,9 +155,13 @@ TEST(Layout, SetPointerReadsBackAsTheSamePixel) {
         {"a resized window", 1500, 1000, 1500, 1000},
         {"high-DPI, scale 2", 3840, 2160, 1920, 1080},
         {"high-DPI, scale 1.5", 2880, 1620, 1920, 1080},
+        {"1366 x 768 filled", 1366, 768, 1366, 768},
+        {"1440 x 900 filled", 1440, 900, 1440, 900},
+        {"1366 x 768 filled at 125 %", 1366, 768, 1093, 614},
     };
     for (const Case& c : cases) {
-        const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h);
+        const layout::View v =
+            layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h, layout::Fit::fill);
         int wrong = 0;
         for (int y = 0; y < 480; y += 7)
             for (int x = 0; x < 640; x += 3) {
@@ -120,11 +174,11 @@ TEST(Layout, SetPointerReadsBackAsTheSamePixel) {
     }
 }
 
-TEST(Layout, ScalingIsNearestNeighbourAndTouchesOnlyWhatItShows) {
+TEST(Layout, WholeScaleRepeatsPixelsAndTouchesOnlyWhatItShows) {
     // A 4 x 3 frame of distinct pixels into 10 x 8: scale 2 at (1, 1).
     std::vector<std::uint32_t> frame(12);
     for (std::uint32_t i = 0; i < 12; ++i) frame[i] = 100 + i;
-    const layout::View v = layout::make_view(4, 3, 10, 8, 10, 8);
+    const layout::View v = layout::make_view(4, 3, 10, 8, 10, 8, layout::Fit::fill);
     ASSERT_TRUE(v.frame == (layout::Rect{1, 1, 8, 6}));
     constexpr std::uint32_t untouched = 7;
 
@@ -150,14 +204,106 @@ TEST(Layout, ScalingIsNearestNeighbourAndTouchesOnlyWhatItShows) {
                       in ? out[static_cast<std::size_t>(y * 10 + x)] : untouched)
                 << x << "," << y;
         }
+}
 
-    // Smaller than the frame: every other pixel of a 4 x 4 frame into 2 x 2.
-    std::vector<std::uint32_t> square(16);
-    for (std::uint32_t i = 0; i < 16; ++i) square[i] = i;
-    const layout::View small = layout::make_view(4, 4, 2, 2, 2, 2);
-    std::vector<std::uint32_t> tiny(4, untouched);
-    layout::scale(small, square.data(), {0, 0, 4, 4}, tiny.data(), 2);
-    EXPECT_EQ(tiny, (std::vector<std::uint32_t>{0, 2, 8, 10}));
+constexpr std::uint32_t ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Output pixel (x, y) of the picture as the exact area-weighted mean of the
+// frame pixels under it, one channel (shift 16, 8 or 0).
+double area_mean(const layout::View& v, const std::vector<std::uint32_t>& frame, int x, int y,
+                 int shift) {
+    const double sx = double(v.frame_w) / v.frame.w, sy = double(v.frame_h) / v.frame.h;
+    const double x0 = (x - v.frame.x) * sx, x1 = x0 + sx, y0 = (y - v.frame.y) * sy, y1 = y0 + sy;
+    double sum = 0;
+    for (int fy = int(y0); fy < y1 && fy < v.frame_h; ++fy)
+        for (int fx = int(x0); fx < x1 && fx < v.frame_w; ++fx) {
+            const double w = (std::min(x1, fx + 1.0) - std::max(x0, double(fx))) *
+                             (std::min(y1, fy + 1.0) - std::max(y0, double(fy)));
+            sum += w * double(frame[std::size_t(fy) * v.frame_w + fx] >> shift & 0xFF);
+        }
+    return sum / (sx * sy);
+}
+
+// A scale that is not whole weighs the frame pixels under each output pixel by
+// their share of its area: flat colours stay exact, an edge is at most one
+// output pixel soft where the picture is larger than the frame, the whole
+// picture shows where it is smaller, and a part redrawn is the same as in the
+// whole.
+TEST(Layout, OtherScalesWeighPixelsByArea) {
+    struct Case {
+        const char* name;
+        int out_w, out_h;
+    };
+    const Case cases[] = {
+        {"1366 x 768 filled", 1366, 768},    {"1440 x 900 filled", 1440, 900},
+        {"1280 x 800 filled", 1280, 800},    {"a client of 400 x 300", 400, 300},
+        {"a client of 333 x 250", 333, 250},
+    };
+    // Blocks of 8 x 8 in the 16 colours, crossed by lines of single pixels.
+    std::vector<std::uint32_t> frame(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            frame[std::size_t(y) * 640 + x] =
+                x % 97 == 5 || y % 61 == 7 ? ega[15] : ega[(x / 8 * 5 + y / 8 * 3) & 15];
+    const auto is_ega = [](std::uint32_t p) { return std::find(ega, ega + 16, p) != ega + 16; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const layout::View v =
+            layout::make_view(640, 480, c.out_w, c.out_h, c.out_w, c.out_h, layout::Fit::fill);
+        ASSERT_FALSE(layout::whole_scale(v));
+        std::vector<std::uint32_t> out(std::size_t(c.out_w) * c.out_h, 1);
+        ASSERT_TRUE(layout::scale(v, frame.data(), {0, 0, 640, 480}, out.data(), c.out_w) ==
+                    v.frame);
+        double worst = 0;
+        for (int y = v.frame.y; y < v.frame.y + v.frame.h; ++y)
+            for (int x = v.frame.x; x < v.frame.x + v.frame.w; ++x)
+                for (int shift : {16, 8, 0}) {
+                    const double got = out[std::size_t(y) * c.out_w + x] >> shift & 0xFF;
+                    worst = std::max(worst, std::abs(got - area_mean(v, frame, x, y, shift)));
+                }
+        EXPECT_LE(worst, 1.0);
+
+        if (v.frame.w > 640) {
+            // Blocks 7 pixels wide, then 7 high (so that their edges fall
+            // inside output pixels): no two blended pixels side by side
+            // across them, nor one above another down them.
+            for (const bool across : {true, false}) {
+                std::vector<std::uint32_t> stripes(640 * 480), big(out.size(), 1);
+                for (int y = 0; y < 480; ++y)
+                    for (int x = 0; x < 640; ++x)
+                        stripes[std::size_t(y) * 640 + x] = ega[((across ? x : y) / 7 * 5) & 15];
+                layout::scale(v, stripes.data(), {0, 0, 640, 480}, big.data(), c.out_w);
+                int soft = 0, doubled = 0;
+                for (int y = v.frame.y; y < v.frame.y + v.frame.h; ++y)
+                    for (int x = v.frame.x; x < v.frame.x + v.frame.w; ++x) {
+                        const std::size_t i = std::size_t(y) * c.out_w + x;
+                        if (is_ega(big[i])) continue;
+                        ++soft;
+                        const bool first = across ? x == v.frame.x : y == v.frame.y;
+                        if (!first && !is_ega(big[across ? i - 1 : i - c.out_w])) ++doubled;
+                    }
+                EXPECT_GT(soft, 0) << (across ? "across" : "down");
+                EXPECT_EQ(doubled, 0) << (across ? "across" : "down");
+            }
+        }
+
+        // A block of the frame (the pointer's) redrawn alone: only the output
+        // pixels that show it, as in the whole picture.
+        std::vector<std::uint32_t> part(out.size(), 1);
+        const layout::Rect r{320, 240, 11, 19};
+        const layout::Rect o = layout::scale(v, frame.data(), r, part.data(), c.out_w);
+        EXPECT_TRUE(o == layout::output_rect(v, r)) << str(o);
+        int wrong = 0;
+        for (int y = 0; y < c.out_h; ++y)
+            for (int x = 0; x < c.out_w; ++x) {
+                const bool in = x >= o.x && x < o.x + o.w && y >= o.y && y < o.y + o.h;
+                const std::uint32_t p = part[std::size_t(y) * c.out_w + x];
+                if (p != (in ? out[std::size_t(y) * c.out_w + x] : 1)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Layout, ChangedPartOfTwoFrames) {

@@ -5,10 +5,12 @@
 // nobody would answer that request, the window is simply made borderless and
 // as large as the display. Alt+Enter switches to a window of the largest whole
 // multiple of the frame that fits the display's usable area, and back. The
-// frame is scaled by the largest whole factor that fits the window (a smaller
-// window gets a fractional one), nearest-neighbour, centred on black bars, and
-// the pointer is read through the same geometry. Presses and releases over the
-// bars are not passed on, except a release that ends a press passed on.
+// frame is scaled as layout.h lays it out (the largest whole factor that fits
+// the window, or filling a window that factor leaves it small in, or reduced
+// where a window manager let the window become smaller than the frame),
+// centred on black bars, and the pointer is read through the same geometry.
+// Presses and releases over the bars are not passed on, except a release that
+// ends a press passed on.
 //
 // Drawing goes straight into the window's own pixel buffer, only the part that
 // changed: no GPU is needed, and a moving cursor costs a few rows. Where the
@@ -82,6 +84,11 @@ struct Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr; // only where the window's pixel buffer will not do
     SDL_Texture* texture = nullptr;
+    // The picture at a scale that is not whole, weighted here for the renderer.
+    SDL_Texture* sized = nullptr;
+    int sized_w = 0, sized_h = 0;
+    bool weighed = false; // the last draw went to it
+    std::vector<std::uint32_t> sized_pixels;
     int frame_w = 0, frame_h = 0;
     bool fullscreen = true;
     bool managed = true; // a window manager answers full-screen requests
@@ -118,21 +125,54 @@ layout::View view() {
         SDL_GetRendererOutputSize(sdl.renderer, &out_w, &out_h);
     else
         SDL_GetWindowSizeInPixels(sdl.window, &out_w, &out_h);
-    return layout::make_view(sdl.frame_w, sdl.frame_h, out_w, out_h, win_w, win_h);
+    return layout::make_view(sdl.frame_w, sdl.frame_h, out_w, out_h, win_w, win_h,
+                             layout::chosen_fit());
 }
 
 void draw_with_renderer(const layout::Rect& r, bool all) {
     const layout::Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
-    const layout::Rect& part = all ? whole : r;
-    SDL_Rect rect{part.x, part.y, part.w, part.h};
-    SDL_UpdateTexture(sdl.texture, &rect,
-                      sdl.shown.data() + static_cast<std::size_t>(part.y) * sdl.frame_w + part.x,
-                      sdl.frame_w * 4);
     const layout::View v = view();
+    // A texture the last draws did not go to is behind in all of it.
+    const bool weighed = !layout::whole_scale(v);
+    const layout::Rect& part = all || weighed != sdl.weighed ? whole : r;
+    sdl.weighed = weighed;
+    SDL_Texture* texture = sdl.texture;
+    if (!weighed) {
+        SDL_Rect rect{part.x, part.y, part.w, part.h};
+        SDL_UpdateTexture(texture, &rect,
+                          sdl.shown.data() + static_cast<std::size_t>(part.y) * sdl.frame_w +
+                              part.x,
+                          sdl.frame_w * 4);
+    } else if (!v.frame.empty()) {
+        layout::Rect todo = part;
+        // Any other scale is weighted here, into a texture of the picture's
+        // size, which the renderer copies as it is.
+        if (sdl.sized_w != v.frame.w || sdl.sized_h != v.frame.h || !sdl.sized) {
+            if (sdl.sized) SDL_DestroyTexture(sdl.sized);
+            sdl.sized = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, v.frame.w, v.frame.h);
+            sdl.sized_w = v.frame.w;
+            sdl.sized_h = v.frame.h;
+            sdl.sized_pixels.resize(static_cast<std::size_t>(v.frame.w) * v.frame.h);
+            todo = whole; // a new texture holds nothing yet
+        }
+        if (!sdl.sized) return;
+        layout::View picture = v;
+        picture.out_w = v.frame.w;
+        picture.out_h = v.frame.h;
+        picture.frame.x = picture.frame.y = 0;
+        const layout::Rect o =
+            layout::scale(picture, sdl.shown.data(), todo, sdl.sized_pixels.data(), v.frame.w);
+        SDL_Rect rect{o.x, o.y, o.w, o.h};
+        SDL_UpdateTexture(sdl.sized, &rect,
+                          sdl.sized_pixels.data() + static_cast<std::size_t>(o.y) * v.frame.w + o.x,
+                          v.frame.w * 4);
+        texture = sdl.sized;
+    }
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
     SDL_Rect dst{v.frame.x, v.frame.y, v.frame.w, v.frame.h};
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
+    SDL_RenderCopy(sdl.renderer, texture, nullptr, &dst);
     SDL_RenderPresent(sdl.renderer);
 }
 
@@ -146,7 +186,8 @@ void draw_into_buffer(layout::Rect r, bool all) {
     sdl.buffer_w = s->w;
     sdl.buffer_h = s->h;
     sdl.buffer_pixels = s->pixels;
-    const layout::View v = layout::make_view(sdl.frame_w, sdl.frame_h, s->w, s->h, s->w, s->h);
+    const layout::View v =
+        layout::make_view(sdl.frame_w, sdl.frame_h, s->w, s->h, s->w, s->h, layout::chosen_fit());
     if (all) r = {0, 0, sdl.frame_w, sdl.frame_h};
     const std::uint32_t* src = sdl.shown.data();
     if (s->format->format != SDL_PIXELFORMAT_RGB888) {
@@ -553,9 +594,11 @@ void translate(const SDL_Event& ev) {
 }
 
 void close_display() {
+    if (sdl.sized) SDL_DestroyTexture(sdl.sized);
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.sized = nullptr;
     sdl.texture = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;

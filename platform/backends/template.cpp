@@ -5,9 +5,9 @@
 //  1. Open with a note of the backend's limits, as the four others do.
 //  2. Keep all its state in the one struct below.
 //  3. open_display: make the window or surface for a frame of width x height;
-//     false when there is none. Show the whole frame at the largest whole
-//     scale that fits, centred on black bars (layout.h works that out), and
-//     read the pointer back through the same geometry.
+//     false when there is none. Show the whole frame scaled and centred on
+//     black bars as layout.h lays it out, and read the pointer back through
+//     the same geometry.
 //  4. present: copy what changed into the window; never wait for the display
 //     longer than it takes to hand the frame over.
 //  5. next_event: translate the system's input into Event values: moves and

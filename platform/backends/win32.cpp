@@ -5,10 +5,13 @@
 // is on: a borderless window over the whole monitor. Alt+Enter switches to a
 // framed window, the largest whole multiple of the frame that fits the
 // monitor's work area with its borders, centred, and back; the framed window
-// can be resized and maximised, not made smaller than the frame. The frame is
-// scaled as in the desktop window (layout.h): the largest whole factor that
-// fits, nearest-neighbour, centred on black bars, drawn into a DIB section of
-// the client area's size and copied to the window, only the part that changed.
+// can be resized and maximised, not made smaller than the frame where the
+// system keeps to that (Wine under X does not: a smaller client shows all of
+// the picture reduced). The frame is scaled as in the desktop window
+// (layout.h): the largest whole factor that fits, or filling a room that
+// factor leaves it small in, centred on black bars, drawn into a DIB section
+// of the client area's size and copied to the window, only the part that
+// changed.
 // The manifest makes the process per-monitor DPI aware, so sizes here are the
 // monitor's own pixels and the system never stretches the picture. The system
 // pointer shows over the bars only; presses over the bars are not passed on,
@@ -389,7 +392,8 @@ void take_interrupt() {
 layout::View view() {
     RECT r{};
     if (w.window) GetClientRect(w.window, &r);
-    return layout::make_view(w.frame_w, w.frame_h, r.right, r.bottom, r.right, r.bottom);
+    return layout::make_view(w.frame_w, w.frame_h, r.right, r.bottom, r.right, r.bottom,
+                             layout::chosen_fit());
 }
 
 void free_buffer() {
@@ -433,8 +437,8 @@ bool fit_buffer(HWND hwnd) {
 // returns the buffer's pixels that changed.
 layout::Rect render(layout::Rect r, bool all) {
     if (!w.buffer_pixels || w.shown.empty()) return {};
-    const layout::View v =
-        layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h, w.buffer_w, w.buffer_h);
+    const layout::View v = layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h,
+                                             w.buffer_w, w.buffer_h, layout::chosen_fit());
     if (all) {
         layout::fill_bars(v, 0, w.buffer_pixels, w.buffer_w);
         r = {0, 0, w.frame_w, w.frame_h};
@@ -947,6 +951,12 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         break;
+    case WM_WINDOWPOSCHANGING:
+        // Not held to the minimum size here, as DefWindowProc would: where the
+        // window manager ignores it (Wine's under X), the window is smaller
+        // all the same, and the picture must follow the client it has. Where
+        // the system sizes the window, a drag keeps to WM_GETMINMAXINFO's.
+        return 0;
     case WM_DPICHANGED:
         if (w.window && !w.fullscreen) {
             const RECT* r = reinterpret_cast<const RECT*>(lp);

@@ -22,11 +22,11 @@ run() {
 
 run C.UTF-8 --help
 [ "$code" = 0 ] || fail "--help: exit code $code"
-[ "$(head -n1 "$work/out")" = "Usage: plotter [--help | --version]" ] || fail "--help: $(cat "$work/out")"
+[ "$(head -n1 "$work/out")" = "Usage: plotter [--help | --version] [--scale=whole|fill]" ] || fail "--help: $(cat "$work/out")"
 grep -q -- '--version' "$work/out" && [ ! -s "$work/err" ] || fail "--help: $(cat "$work/out" "$work/err")"
 run ru_RU.UTF-8 --help
 [ "$code" = 0 ] || fail "--help in Russian: exit code $code"
-[ "$(head -n1 "$work/out")" = "Использование: plotter [--help | --version]" ] ||
+[ "$(head -n1 "$work/out")" = "Использование: plotter [--help | --version] [--scale=whole|fill]" ] ||
   fail "--help in Russian: $(cat "$work/out")"
 echo "ok: --help"
 
@@ -38,6 +38,6 @@ echo "ok: --version, $(cat "$work/out")"
 run C.UTF-8 --frobnicate
 [ "$code" = 2 ] || fail "an unknown option: exit code $code"
 [ ! -s "$work/out" ] || fail "an unknown option: standard output $(cat "$work/out")"
-[ "$(head -n2 "$work/err")" = "$(printf "plotter: unknown option '--frobnicate'\nUsage: plotter [--help | --version]")" ] ||
+[ "$(head -n2 "$work/err")" = "$(printf "plotter: unknown option '--frobnicate'\nUsage: plotter [--help | --version] [--scale=whole|fill]")" ] ||
   fail "an unknown option: $(cat "$work/err")"
 echo "ok: an unknown option"
