@@ -24,7 +24,9 @@
 // is the desktop entry's name, and says so when the program has ended. SIGINT
 // from a terminal is Ctrl+Break; SIGTERM and SIGHUP end at once. The refresh
 // rate is the display mode's, 60 Hz when the display does not tell. No display
-// is also what SDL's offscreen and dummy video drivers mean.
+// is also what SDL's video drivers other than a window system's mean. A lost X
+// display ends the program, with the code it announced if it was waiting at
+// its end.
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -33,7 +35,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,8 @@ struct Sdl {
     bool passed_down[3] = {};
     // When a poll last found nothing.
     std::uint64_t found_nothing_at = 0;
+    // The exit code announced at the end, which a lost display ends with; 1 before.
+    int end_code = 1;
 };
 
 Sdl sdl;
@@ -423,6 +426,47 @@ const char* window_title() {
     return russian_desktop() ? "Графопостроитель" : "Plotter";
 }
 
+// The title, as UTF-8. SDL converts it by the process's character type, which
+// stays the C locale: a locale of UTF-8 would change the key text X gives SDL.
+// On X the names are set directly, as UTF-8 (SDL's WM_NAME would hold the
+// UTF-8 bytes as if they were Latin-1).
+void set_title(const char* utf8) {
+    SDL_SetWindowTitle(sdl.window, utf8);
+#ifdef PLOTTER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* d = info.info.x11.display;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+    const int size = static_cast<int>(std::strlen(utf8));
+    const Atom utf8_string = XInternAtom(d, "UTF8_STRING", False);
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME", "WM_NAME", "WM_ICON_NAME"})
+        XChangeProperty(d, info.info.x11.window, XInternAtom(d, name, False), utf8_string, 8,
+                        PropModeReplace, bytes, size);
+    XFlush(d);
+#endif
+}
+
+// Drivers that give a window: SDL's others (dummy, offscreen, evdev, ...) draw
+// nowhere anyone sees.
+bool window_system(const char* driver) {
+    if (!driver) return false;
+    for (const char* name : {"x11", "wayland", "windows", "emscripten"})
+        if (std::strcmp(driver, name) == 0) return true;
+    return false;
+}
+
+#ifdef PLOTTER_X11
+// The X server has gone (it ended, or the connection broke): there is nothing
+// left to show or ask, so the program ends with what it would have ended with.
+int display_lost(Display*) {
+    posix_process::write_error("plotter: the connection to the display was lost\n");
+    posix_process::flush_at_end(200);
+    picture_file::abandon();
+    _exit(sdl.end_code);
+}
+#endif
+
 void wake_from_interrupt() {
     if (const Uint32 type = sdl.wake_event.load(); type != 0) {
         SDL_Event ev{};
@@ -539,9 +583,6 @@ bool window_manager_runs() {
 bool open_display(int width, int height) {
     // Before SDL starts threads of its own, which must leave the signals alone.
     posix_process::start(wake_from_interrupt, picture_file::abandon);
-    // Window titles are UTF-8, which X converts by the C library's character
-    // type: in the plain C locale a title beyond ASCII would not be set.
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -560,11 +601,13 @@ bool open_display(int width, int height) {
     for (int fd : {saved_stderr, null_fd})
         if (fd >= 0) close(fd);
     if (failed != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    if (!window_system(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+#ifdef PLOTTER_X11
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(display_lost);
+#endif
     sdl.frame_w = width;
     sdl.frame_h = height;
     sdl.fullscreen = true;
@@ -587,6 +630,7 @@ bool open_display(int width, int height) {
         close_display();
         return false;
     }
+    set_title(window_title());
     int win_w = 0, win_h = 0, px_w = 0, px_h = 0;
     SDL_GetWindowSize(sdl.window, &win_w, &win_h);
     SDL_GetWindowSizeInPixels(sdl.window, &px_w, &px_h);
@@ -712,7 +756,8 @@ bool announce_end(int code) {
                   russian_desktop() ? "%s — программа завершилась с кодом %d"
                                     : "%s — the program has ended with exit code %d",
                   window_title(), code);
-    SDL_SetWindowTitle(sdl.window, title);
+    sdl.end_code = code;
+    set_title(title);
     return false;
 }
 
