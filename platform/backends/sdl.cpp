@@ -691,15 +691,22 @@ bool next_event(Event& e, int timeout_ms) {
         return std::all_of(sdl.pending.begin(), sdl.pending.end(),
                            [](const Event& p) { return p.kind == EventKind::MouseMove; });
     };
+    // Output kept for a full pipe is offered again every refresh meanwhile.
+    const int kept_ms = std::max(1, static_cast<int>(sdl.refresh_interval_us / 1000));
     while (sdl.pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
         if (!sdl.window) return false;
+        const bool kept = posix_process::output_kept();
+        if (kept) posix_process::send_kept();
         SDL_Event ev;
         int got = 0;
         if (timeout_ms < 0) {
-            got = SDL_WaitEvent(&ev);
+            got = kept ? SDL_WaitEventTimeout(&ev, kept_ms) : SDL_WaitEvent(&ev);
+            if (!got && kept) continue;
         } else {
             const int left = left_ms();
-            got = left > 0 ? SDL_WaitEventTimeout(&ev, left) : SDL_PollEvent(&ev);
+            got = left > 0 ? SDL_WaitEventTimeout(&ev, kept ? std::min(left, kept_ms) : left)
+                           : SDL_PollEvent(&ev);
+            if (!got && kept && left_ms() > 0) continue;
         }
         if (!got) {
             if (!sdl.pending.empty()) break;
