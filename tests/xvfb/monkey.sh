@@ -24,14 +24,18 @@ setxkbmap ru
 
 keys=(Cyrillic_a Cyrillic_zhe Cyrillic_ya Cyrillic_shcha Cyrillic_io eacute EuroSign
   adiaeresis dead_acute dead_diaeresis 0 1 2 3 5 9 minus period comma space Return Return
-  Return BackSpace Escape Tab ctrl+c ctrl+Pause ctrl+F5 alt+Return alt+F4 F1 Left Up Home)
+  Return BackSpace Escape Tab ctrl+c ctrl+Pause ctrl+F5 alt+Return F1 Left Up Home)
 lives=0 actions=0 reports=0 codes=""
+# The panel is the frame's left 200 pixels, twice that on this screen.
+panel() { echo $((RANDOM % 400)) $((RANDOM % 960)); }
 act() {
-  case $((RANDOM % 10)) in
-    0 | 1 | 2) xdotool mousemove $((RANDOM % 1280)) $((RANDOM % 960)) ;;
-    3 | 4) xdotool mousemove $((RANDOM % 640 + 320)) $((RANDOM % 480 + 240)) click $((RANDOM % 3 + 1)) ;;
-    5) xdotool mousedown 1 sleep 0.$((RANDOM % 5)) mouseup 1 ;;
-    6) xdotool type --delay 5 "$((RANDOM % 100)) $((RANDOM % 10))" ;;
+  case $((RANDOM % 20)) in
+    0 | 1 | 2 | 3) xdotool mousemove $((RANDOM % 1280)) $((RANDOM % 960)) ;;
+    4 | 5 | 6 | 7) xdotool mousemove $(panel) click 1 ;;
+    8) xdotool mousemove $((RANDOM % 1280)) $((RANDOM % 960)) click $((RANDOM % 3 + 1)) ;;
+    9 | 10 | 11) xdotool mousemove $(panel) mousedown 1 sleep 0.$((RANDOM % 5)) mouseup 1 ;;
+    12 | 13) xdotool type --delay 5 "$((RANDOM % 100 - 50)) $((RANDOM % 10))ж" ;;
+    19) if [ $((RANDOM % 8)) = 0 ]; then xdotool key alt+F4; else xdotool key Return; fi ;;
     *) xdotool key --delay 5 "${keys[RANDOM % ${#keys[@]}]}" ;;
   esac
   actions=$((actions + 1))
