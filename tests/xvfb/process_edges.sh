@@ -90,7 +90,21 @@ timeout 0.5 cat <&9 >"$work/rest" || true
   fail "a drained pipe: $(cat "$work/rest")"
 close_within_a_second "a drained pipe"
 wait_exit
-exec 9>&-
+# Likewise while no display waits for Enter: the message comes once the pipe is drained.
+head -c 65536 /dev/zero >&9
+mkfifo "$work/enter"
+exec 7<>"$work/enter"
+env -u DISPLAY -u WAYLAND_DISPLAY "$plotter" <"$work/enter" >"$work/drained" 2>/dev/null &
+plotter_pid=$!
+sleep 0.5
+dd bs=65536 count=1 iflag=fullblock <&9 >/dev/null 2>&1
+sleep 0.3
+timeout 0.5 cat <&9 >"$work/rest" || true
+[ "$(cat "$work/rest")" = "ошибка инициализации" ] || fail "a drained pipe, no display: $(cat "$work/rest")"
+echo >&7
+wait_exit
+[ "$exit_code" = 0 ] || fail "a drained pipe, no display: exit code $exit_code"
+exec 7>&- 9>&-
 echo "ok: a drained pipe"
 
 # Descriptors 0 to 2 closed at start: /dev/null takes their place.
