@@ -111,7 +111,7 @@ std::string xdg_pictures(const std::string& file, const std::string& home) {
             }
         }
         if (unreadable)
-            found = "?" + line.substr(start + key.size());
+            found = '?' + line.substr(start + key.size());
         else if (from_home)
             found = home.empty() ? "?$HOME" + v : home + v;
         else
@@ -211,6 +211,13 @@ std::string pictures_dir() {
 
 namespace {
 
+// base.png, else base-n.png.
+std::string numbered(const std::string& base, int n) {
+    std::string path = base;
+    if (n > 0) path += '-' + std::to_string(n);
+    return path + ".png";
+}
+
 // The picture written into a file with no name in dir, then linked to the
 // first free name: true with path set once it has one. False with error set
 // where it could not be written, or where the folder gives no unnamed files
@@ -231,10 +238,11 @@ bool save_unnamed(const std::string& dir, const std::string& base, const std::ui
         std::fclose(f);
         return false;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::string self = "/proc/self/fd/";
+    self += std::to_string(fd);
     bool linked = false;
     for (int n = 0; n < 1000 && !linked; ++n) {
-        path = base + (n == 0 ? "" : "-" + std::to_string(n)) + ".png";
+        path = numbered(base, n);
         linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
         // Without /proc, the superuser may link the descriptor itself.
         if (!linked && errno == ENOENT)
@@ -255,7 +263,7 @@ bool save_unnamed(const std::string& dir, const std::string& base, const std::ui
 bool save_named(const std::string& base, const std::uint8_t* pixels, int w, int h,
                 const std::uint32_t palette[16], std::string& path, int& error) {
     for (int n = 0; n < 1000; ++n) {
-        path = base + (n == 0 ? "" : "-" + std::to_string(n)) + ".png";
+        path = numbered(base, n);
         if (path.size() >= sizeof passing_path) {
             error = ENAMETOOLONG;
             return false;
