@@ -67,8 +67,9 @@ std::string absolute_env(const char* name) {
 // The value of the last assignment to XDG_PICTURES_DIR in a user-dirs.dirs
 // file, as the shell that reads such a file takes it: quoted or not,
 // backslashes and quotes as the shell's, "$HOME" at its start followed by "/"
-// or nothing. Empty when there is none; a value starting with "$" otherwise
-// comes back as written (set to "?" first), for the reason it is passed over.
+// or nothing. Empty when there is none. A value with any other "$" (or
+// "$HOME" without a home) comes back as written after a "?": it names no
+// folder, and is passed over with that reason.
 std::string xdg_pictures(const std::string& file, const std::string& home) {
     std::istringstream in(read_settings(file));
     std::string line, found;
