@@ -47,7 +47,8 @@ end_life() {
     reports=$((reports + 1))
     cp "$work/stderr" "$reports_dir/life-$lives.txt"
   fi
-  [ "$exit_code" -lt 128 ] || [ "$exit_code" = 143 ] ||
+  # 255 is Ctrl+C's, 143 the TERM that ends a long life.
+  [ "$exit_code" -le 128 ] || [ "$exit_code" = 143 ] || [ "$exit_code" = 255 ] ||
     { cp "$work/stderr" "$reports_dir/life-$lives.txt"; fail "life $lives ended by signal $((exit_code - 128))"; }
 }
 
