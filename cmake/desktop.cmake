@@ -12,7 +12,7 @@ find_package(PNG REQUIRED)
 add_library(platform_desktop STATIC platform/backends/layout.cpp platform/backends/picture_file.cpp
   platform/backends/posix_process.cpp)
 target_include_directories(platform_desktop PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(platform_desktop PUBLIC PNG::PNG)
+target_link_libraries(platform_desktop PUBLIC platform_language PNG::PNG)
 
 if(NOT PLOTTER_SDL)
   return()
@@ -49,12 +49,19 @@ foreach(size ${PLOTTER_ICON_SIZES})
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
-# Manual pages are kept compressed, as Debian's are.
+# Manual pages are kept compressed, as Debian's are: the English one, and the
+# Russian one that man shows under a Russian locale.
 set(man_page ${CMAKE_BINARY_DIR}/plotter.1.gz)
 add_custom_command(OUTPUT ${man_page}
   COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/plotter.1 > ${man_page}
   DEPENDS ${CMAKE_SOURCE_DIR}/docs/plotter.1
   COMMENT "Compressing the manual page")
+set(man_page_ru ${CMAKE_BINARY_DIR}/man/ru/plotter.1.gz)
+add_custom_command(OUTPUT ${man_page_ru}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/ru
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/plotter.ru.1 > ${man_page_ru}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/plotter.ru.1
+  COMMENT "Compressing the Russian manual page")
 
 # The changelog, compressed as Debian keeps it; the package is native (its
 # version has no Debian revision), so it is the one changelog.
@@ -63,7 +70,7 @@ add_custom_command(OUTPUT ${changelog}
   COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/changelog > ${changelog}
   DEPENDS ${CMAKE_SOURCE_DIR}/docs/changelog
   COMMENT "Compressing the changelog")
-add_custom_target(desktop_files ALL DEPENDS ${icon_files} ${man_page} ${changelog})
+add_custom_target(desktop_files ALL DEPENDS ${icon_files} ${man_page} ${man_page_ru} ${changelog})
 
 # The copyright file in Debian's machine-readable format, made from LICENSE:
 # its copyright line gives the holders, the rest is the licence's text.
@@ -93,6 +100,7 @@ License: Expat
 install(TARGETS plotter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plotter.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${man_page_ru} DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
 install(FILES ${changelog} ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

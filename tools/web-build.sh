@@ -8,6 +8,6 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh web
 cmake -S . -B build-web/host -DCMAKE_BUILD_TYPE=Release -DPLOTTER_TESTS=OFF -DPLOTTER_BENCH=OFF \
   >/dev/null
-cmake --build build-web/host --target fontgen plotter_icon --parallel "$(nproc)"
+cmake --build build-web/host --target fontgen pogen plotter_icon --parallel "$(nproc)"
 cmake --preset web >/dev/null
 cmake --build --preset web

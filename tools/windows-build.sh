@@ -9,5 +9,5 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh windows
 cmake -S . -B build-windows/host -DCMAKE_BUILD_TYPE=Release -DPLOTTER_TESTS=OFF -DPLOTTER_BENCH=OFF \
   >/dev/null
-cmake --build build-windows/host --target fontgen plotter_icon --parallel "$(nproc)"
+cmake --build build-windows/host --target fontgen pogen plotter_icon --parallel "$(nproc)"
 cmake --workflow --preset windows

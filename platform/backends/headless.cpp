@@ -25,6 +25,7 @@
 
 #include "platform/backends/picture_file.h"
 #include "platform/cp866.h"
+#include "platform/language.h"
 #include "platform/private/input.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
@@ -286,6 +287,12 @@ bool terminal_read_line(std::string& line) {
     line = s.stdin_lines.front();
     s.stdin_lines.pop_front();
     return true;
+}
+
+// English on any machine, so that what the tests see does not depend on its
+// settings.
+Language language() {
+    return Language::English;
 }
 
 bool announce_end(int code) {

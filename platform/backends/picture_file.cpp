@@ -1,6 +1,7 @@
 #include "platform/backends/picture_file.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <sstream>
 #include <vector>
+
+#include "platform/language.h"
 
 namespace picture_file {
 namespace {
@@ -56,6 +59,22 @@ std::string normal(const std::string& path) {
     std::string out;
     for (const std::string& part : parts) out += "/" + part;
     return out.empty() ? "/" : out;
+}
+
+// The system's words for an error, in the person's language where the system
+// has them in it (UTF-8, whatever the locale's character set).
+std::string reason(int error) {
+    if (platform::language() == platform::Language::Russian) {
+        locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+        locale_t person = utf8 ? newlocale(LC_MESSAGES_MASK, "", utf8) : nullptr;
+        if (person) {
+            std::string text = strerror_l(error, person);
+            freelocale(person);
+            return text;
+        }
+        if (utf8) freelocale(utf8);
+    }
+    return std::strerror(error);
 }
 
 // A variable naming a folder: ignored unless it is an absolute path.
@@ -183,17 +202,18 @@ std::vector<Folder> picture_folders() {
             if (f.path == dir) return;
         struct stat st {};
         if (stat(dir.c_str(), &st) != 0)
-            folders.push_back({dir, std::strerror(errno)});
+            folders.push_back({dir, reason(errno)});
         else if (!S_ISDIR(st.st_mode))
-            folders.push_back({dir, std::strerror(ENOTDIR)});
+            folders.push_back({dir, reason(ENOTDIR)});
         else
             folders.push_back({dir});
     };
     std::string named = config.empty() ? "" : xdg_pictures(config + "/user-dirs.dirs", home);
     if (named.rfind('?', 0) == 0) {
-        folders.push_back({named.substr(1), "not a path of the form \"$HOME/...\" or \"/...\""});
+        folders.push_back(
+            {named.substr(1), platform::tr("not a path of the form \"$HOME/...\" or \"/...\"")});
     } else if (!named.empty() && named[0] != '/') {
-        folders.push_back({named, "not an absolute path"});
+        folders.push_back({named, platform::tr("not an absolute path")});
     } else if (!named.empty()) {
         // A folder set to the home folder itself means there is none of its own.
         named = normal(named);
@@ -310,8 +330,9 @@ std::string save(const std::vector<Folder>& folders, const std::uint8_t* pixels,
     if (!localtime_r(&t, &local)) return "";
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const auto fail = [&](const std::string& dir, const std::string& reason) {
-        failures.push_back((dir.empty() ? std::string("the current folder") : dir) + ": " + reason);
+    const auto fail = [&](const std::string& dir, const std::string& why) {
+        failures.push_back((dir.empty() ? std::string(platform::tr("the current folder")) : dir) +
+                           ": " + why);
     };
     for (const Folder& folder : folders) {
         const std::string& dir = folder.path;
@@ -325,7 +346,7 @@ std::string save(const std::vector<Folder>& folders, const std::uint8_t* pixels,
         if (save_unnamed(dir, base, pixels, w, h, palette, path, error) ||
             (error == 0 && save_named(base, pixels, w, h, palette, path, error)))
             return full(path);
-        fail(dir, std::strerror(error));
+        fail(dir, reason(error));
     }
     return "";
 }

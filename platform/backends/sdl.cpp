@@ -46,6 +46,7 @@
 #include "platform/backends/picture_file.h"
 #include "platform/backends/posix_process.h"
 #include "platform/cp866.h"
+#include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
@@ -312,9 +313,11 @@ void save_picture() {
         picture_file::save(picture_file::picture_folders(), s.pixels.data(), s.width, s.height,
                            palette, std::time(nullptr), failures);
     for (const std::string& f : failures)
-        posix_process::write_error("plotter: the picture could not be saved in " + f + "\n");
-    posix_process::write_error(path.empty() ? "plotter: the picture could not be saved\n"
-                                            : "plotter: picture saved as " + path + "\n");
+        posix_process::write_error("plotter: " + tr("the picture could not be saved in %s", f) +
+                                   "\n");
+    posix_process::write_error(
+        path.empty() ? "plotter: " + std::string(tr("the picture could not be saved")) + "\n"
+                     : "plotter: " + tr("picture saved as %s", path) + "\n");
 }
 
 void push(const Event& e) {
@@ -414,16 +417,8 @@ void mouse_event(EventKind kind, int wx, int wy, int button) {
 }
 
 // The desktop entry's name, in the language its menu shows it in.
-bool russian_desktop() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return std::strncmp(v, "ru", 2) == 0;
-    }
-    return false;
-}
-
 const char* window_title() {
-    return russian_desktop() ? "Графопостроитель" : "Plotter";
+    return tr("Plotter");
 }
 
 // The title, as UTF-8. SDL converts it by the process's character type, which
@@ -460,7 +455,8 @@ bool window_system(const char* driver) {
 // The X server has gone (it ended, or the connection broke): there is nothing
 // left to show or ask, so the program ends with what it would have ended with.
 int display_lost(Display*) {
-    posix_process::write_error("plotter: the connection to the display was lost\n");
+    posix_process::write_error(
+        "plotter: " + std::string(tr("the connection to the display was lost")) + "\n");
     posix_process::flush_at_end(200);
     picture_file::abandon();
     _exit(sdl.end_code);
@@ -756,15 +752,17 @@ bool terminal_read_line(std::string& line) {
     return posix_process::read_line(line);
 }
 
+Language language() {
+    return posix_language(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                          std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
 bool announce_end(int code) {
     if (!sdl.window) return true;
-    char title[128];
-    std::snprintf(title, sizeof title,
-                  russian_desktop() ? "%s — программа завершилась с кодом %d"
-                                    : "%s — the program has ended with exit code %d",
-                  window_title(), code);
     sdl.end_code = code;
-    set_title(title);
+    set_title(
+        tr("%s — the program has ended with exit code %s", window_title(), std::to_string(code))
+            .c_str());
     return false;
 }
 

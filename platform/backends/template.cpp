@@ -18,9 +18,11 @@
 //  6. now_us, refresh_us: a monotonic clock and the display's refresh interval.
 //  7. terminal_write, terminal_read_line: the terminal, if there is one,
 //     written without ever blocking; UTF-8 at the seam.
-//  8. announce_end, end_program: say that the program has ended (a title, a
+//  8. language: the person's language for messages of our own (the system's
+//     setting for its own words; platform/language.h takes it from there).
+//  9. announce_end, end_program: say that the program has ended (a title, a
 //     status line); end the process, or stop for good where there is none.
-//  9. Add a build target beside the others and a preset if it cross-compiles;
+// 10. Add a build target beside the others and a preset if it cross-compiles;
 //     nothing above platform/ changes.
 
 #include <chrono>
@@ -29,6 +31,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/language.h"
 #include "platform/private/backend.h"
 
 namespace platform::backend {
@@ -78,6 +81,11 @@ void terminal_write(std::string_view utf8) {
 
 bool terminal_read_line(std::string& line) {
     return static_cast<bool>(std::getline(std::cin, line));
+}
+
+Language language() {
+    return posix_language(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                          std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 bool announce_end(int) {

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/input.h"
 #include "platform/private/mouse_driver.h"
@@ -322,6 +323,12 @@ EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* p
         link.remove();
         setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
     }, "image/png");
+});
+
+// Whether the browser's own words are Russian.
+EM_JS(int, js_russian, (), {
+    var tag = (navigator.language || "").toLowerCase();
+    return tag == "ru" || tag.startsWith("ru-") ? 1 : 0;
 });
 
 EM_JS(void, js_ended, (int code), {
@@ -685,6 +692,10 @@ bool terminal_read_line(std::string& line) {
             return true;
         }
     }
+}
+
+Language language() {
+    return js_russian() ? Language::Russian : Language::English;
 }
 
 // The canvas keeps the picture and the page says the program has ended.

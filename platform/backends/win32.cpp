@@ -76,6 +76,7 @@
 #include <vector>
 
 #include "platform/backends/layout.h"
+#include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
@@ -673,7 +674,7 @@ void save_picture() {
                                           (n == 0 ? L"" : L"-" + std::to_wstring(n)) + L".png";
                 // Fails where the name is taken: nothing already there is overwritten.
                 if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
-                    write_error("plotter: picture saved as " + narrow(path) + "\n");
+                    write_error("plotter: " + tr("picture saved as %s", narrow(path)) + "\n");
                     return;
                 }
                 error = GetLastError();
@@ -681,11 +682,13 @@ void save_picture() {
             }
             DeleteFileW(temp.c_str());
         }
-        write_error("plotter: the picture could not be saved in " +
-                    (folder.empty() ? std::string("the current folder") : narrow(folder)) + ": " +
-                    reason(error) + "\n");
+        write_error("plotter: " +
+                    tr("the picture could not be saved in %s",
+                       (folder.empty() ? std::string(tr("the current folder")) : narrow(folder)) +
+                           ": " + reason(error)) +
+                    "\n");
     }
-    write_error("plotter: the picture could not be saved\n");
+    write_error("plotter: " + std::string(tr("the picture could not be saved")) + "\n");
 }
 
 // --- Input ---
@@ -934,12 +937,8 @@ void wait_for_input(std::int64_t timeout_us) {
     MsgWaitForMultipleObjectsEx(count, handles, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
-bool russian_user() {
-    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
-}
-
-const wchar_t* window_title() {
-    return russian_user() ? L"Графопостроитель" : L"Plotter";
+std::wstring window_title() {
+    return wide(tr("Plotter"));
 }
 
 bool make_window() {
@@ -959,9 +958,9 @@ bool make_window() {
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     const RECT m = monitor_rect(false);
     w.fullscreen = true;
-    HWND hwnd =
-        CreateWindowExW(WS_EX_APPWINDOW, window_class, window_title(), WS_POPUP, m.left, m.top,
-                        m.right - m.left, m.bottom - m.top, nullptr, nullptr, w.instance, nullptr);
+    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, window_class, window_title().c_str(), WS_POPUP,
+                                m.left, m.top, m.right - m.left, m.bottom - m.top, nullptr, nullptr,
+                                w.instance, nullptr);
     if (!hwnd) return false;
     w.window = hwnd;
     // Typed text is taken only while a line is read (text_input).
@@ -1103,12 +1102,16 @@ bool terminal_read_line(std::string& line) {
     }
 }
 
+// The language Windows shows its own words in to this user.
+Language language() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? Language::Russian
+                                                                     : Language::English;
+}
+
 bool announce_end(int code) {
     if (!w.window) return true;
-    const std::wstring title = std::wstring(window_title()) +
-                               (russian_user() ? L" — программа завершилась с кодом "
-                                               : L" — the program has ended with exit code ") +
-                               std::to_wstring(code);
+    const std::wstring title = wide(
+        tr("%s — the program has ended with exit code %s", tr("Plotter"), std::to_string(code)));
     SetWindowTextW(w.window, title.c_str());
     return false;
 }

@@ -21,6 +21,8 @@
 
 namespace platform {
 
+enum class Language; // platform/language.h
+
 enum class EventKind : std::uint8_t {
     MouseMove,  // x, y in screen pixels, already clamped to the screen
     ButtonDown, // button: 0 left, 1 right, 2 middle; x, y where it happened
@@ -84,6 +86,10 @@ void terminal_write(std::string_view utf8);
 // One line of standard input as UTF-8, without its end. False at the end of
 // input, and also when an interrupt cut the read short (a Break event follows).
 bool terminal_read_line(std::string& line);
+
+// The language of the person at the machine, for messages of our own: asked
+// once, the first time one is written.
+Language language();
 
 // The program has ended with code, its last picture presented: say so where
 // the person looks (the window's title). True when the picture stays after

@@ -31,14 +31,27 @@ grep -qx 'Categories=Education;Math;' "$root/usr/share/applications/plotter.desk
   fail "256 x 256 icon is not"
 zcat "$root/usr/share/man/man1/plotter.1.gz" | man -l - 2>/dev/null | grep -q 'Ctrl+F5' ||
   fail "manual page does not tell of Ctrl+F5"
+# The Russian page is the one man finds for Russian; the English one reads in
+# a terminal of ASCII alone as in one of UTF-8.
+[ -s "$root/usr/share/man/ru/man1/plotter.1.gz" ] || fail "no Russian manual page in the package"
+MANPATH=$root/usr/share/man man -L ru plotter 2>/dev/null | grep -q 'Сохранить  *картинку' ||
+  fail "man -L ru does not show the Russian page"
+MANPATH=$root/usr/share/man LANG=C.UTF-8 man -L en plotter 2>/dev/null | grep -q 'y = x·|x|' ||
+  fail "the English page does not show x·|x| in UTF-8"
+ascii=$(MANPATH=$root/usr/share/man LANG=C LC_ALL=C man -L en plotter 2>/dev/null)
+grep -q 'y = x\*|x|' <<<"$ascii" || fail "the English page in the C locale: $(grep '|x|' <<<"$ascii")"
+grep -q '<<ochistka  *ekrana>>' <<<"$ascii" || fail "the English page in the C locale: no Russian words"
+! LC_ALL=C grep -q '[^[:print:][:space:]]' <<<"$ascii" || fail "the English page in the C locale is not ASCII"
 
 # The changelog's latest entry and the manual page are of the package's version.
 version=$(dpkg-deb -f "$deb" Version)
 zcat "$root/$doc/changelog.gz" >"$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
   fail "changelog's latest version is not $version: $(head -n1 "$work/changelog")"
-zcat "$root/usr/share/man/man1/plotter.1.gz" | grep -q "^\.TH .*\"plotter $version\"" ||
-  fail "manual page is not of version $version"
+for page in man1 ru/man1; do
+  zcat "$root/usr/share/man/$page/plotter.1.gz" | grep -q "^\.TH .*\"plotter $version\"" ||
+    fail "manual page $page is not of version $version"
+done
 
 # The copyright file is machine-readable and holds LICENSE's holders and text.
 copyright=$root/$doc/copyright

@@ -14,6 +14,9 @@ xvfb_pid=""
 wm_pid=""
 plotter_pid=""
 wm=${XVFB_WM:-}
+# The plotter's own messages in English, whatever the machine's locale is
+# (language.sh sets the locales it tests).
+export LANGUAGE=en
 
 cleanup() {
   # A plotter a case stopped takes the TERM only once it runs again.
