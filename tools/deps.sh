@@ -13,7 +13,7 @@ if [ "${1:-}" = web ]; then
   packages+=(emscripten node-acorn chromium nodejs)
 fi
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 python3)
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 python3 nsis)
 fi
 
 missing=()

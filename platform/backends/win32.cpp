@@ -34,10 +34,11 @@
 // when it does not tell.
 //
 // Standard streams: a GUI program has none of its own. Handles it was given
-// (redirections) are used; where one is missing it attaches to the console of
-// the process that started it, if any (cmd, PowerShell), writes there in
-// UTF-16 and reads the failure path's Enter there. Ctrl+C or Ctrl+Break in
-// that console is Ctrl+Break, as SIGINT is from a terminal elsewhere. Writing
+// (redirections) are used, files and pipes written with CR LF line ends;
+// where one is missing it attaches to the console of the process that started
+// it, if any (cmd, PowerShell), writes there in UTF-16 and reads the failure
+// path's Enter there. Ctrl+C or Ctrl+Break in that console, or in one it
+// shares already, is Ctrl+Break, as SIGINT is from a terminal elsewhere. Writing
 // and reading run on threads of their own, so that a full pipe or a console
 // held in selection never holds up the window: what is not taken yet is kept,
 // its last 4 KiB, and at the end waits up to 2 s, once the window has gone.
@@ -202,11 +203,18 @@ void write_all(const Output& o, const std::string& text) {
         }
         return;
     }
-    for (std::size_t at = 0; at < text.size();) {
+    // Files and pipes get text as Windows programs write it, lines ended by CR LF.
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf += '\r';
+        crlf += c;
+    }
+    for (std::size_t at = 0; at < crlf.size();) {
         DWORD n = 0;
-        const auto part = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 65536));
+        const auto part = static_cast<DWORD>(std::min<std::size_t>(crlf.size() - at, 65536));
         // A closed pipe is no error of the program's: what it would not take is dropped.
-        if (!WriteFile(o.handle, text.data() + at, part, &n, nullptr) || n == 0) return;
+        if (!WriteFile(o.handle, crlf.data() + at, part, &n, nullptr) || n == 0) return;
         at += n;
     }
 }
@@ -331,8 +339,11 @@ void start_process() {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     // The console of the process that started this one, for the streams it did
-    // not give and for its Ctrl+C.
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+    // not give and for its Ctrl+C. A console program that started this one
+    // may have shared its console already (the attach is then refused): its
+    // Ctrl+C comes all the same, and without the handler it would end the
+    // process at once.
+    if (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED) {
         const auto open = [](const wchar_t* name, DWORD access) {
             return CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
@@ -523,6 +534,14 @@ void to_window() {
     SetWindowLongPtrW(w.window, GWL_STYLE, framed_style);
     SetWindowPos(w.window, HWND_NOTOPMOST, x, y, client_w + b.left + b.right,
                  client_h + b.top + b.bottom, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    // The pointer free: no clip. Wine keeps the pointer grabbed for a window
+    // that was full screen, and a clip to the whole screen counts as the one
+    // it has; a clip of another size, taken away at once, ends the grab.
+    RECT all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+    all.right = all.left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
+    all.bottom = all.top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
+    ClipCursor(&all);
+    ClipCursor(nullptr);
 }
 
 void to_fullscreen() {

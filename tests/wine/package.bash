@@ -1,7 +1,8 @@
-# The ZIP that people copy: made by CPack into a scratch folder, it holds the
-# program, the README and the licence and nothing else, the texts with Windows
-# line ends; the program in it is stripped, imports system DLLs only and
-# carries its version, icon and manifest.
+# The ZIP that people copy and the installer, made by CPack into a scratch
+# folder. The ZIP holds the program, the README and the licence and nothing
+# else, the texts with Windows line ends; the program in it is stripped,
+# imports system DLLs only and carries its version in English and Russian,
+# its icon in eight sizes and its manifest.
 #   package.bash CPACK BUILD_DIR
 set -euo pipefail
 cpack=$1 build=$2
@@ -45,6 +46,50 @@ resources=$(x86_64-w64-mingw32-objdump -s -j .rsrc "$exe" | sed -n 's/^ [0-9a-f]
 for want in 'true/pm' 'PerMonitorV2' 'asInvoker'; do
   [[ $resources == *"$want"* ]] || fail "the manifest lacks $want"
 done
-strings -el "$exe" | grep -qx 'Plotter of elementary functions' || fail "no version resource"
 strings -el "$exe" | grep -qx '1.0.0' || fail "no version number"
-echo "ok: plotter.exe ($(stat -c %s "$exe") bytes) imports $dlls; version and manifest in it"
+# The version's texts in English and in Russian, each after its language's
+# block name, and both languages in the translation list.
+python3 - "$exe" <<'EOF' || fail "the version resource lacks a language"
+import sys
+d = open(sys.argv[1], "rb").read()
+u = lambda s: s.encode("utf-16-le")
+for block, text in (("040904B0", "Plotter of elementary functions"),
+                    ("041904B0", "Построение графиков элементарных функций")):
+    at = d.find(u(block))
+    if at < 0 or d.find(u(text), at) < 0:
+        sys.exit("no %s in block %s" % (text, block))
+if d.find(bytes.fromhex("0904b0041904b004"), d.find(u("Translation"))) < 0:
+    sys.exit("no translation list of English and Russian")
+EOF
+echo "ok: plotter.exe ($(stat -c %s "$exe") bytes) imports $dlls; version in English and Russian, manifest"
+
+# The icon in every size Windows asks for at 100 % to 250 %, 32-bit; the largest a PNG.
+icons=$(
+  python3 - "$build/plotter.ico" <<'EOF'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+_, kind, count = struct.unpack_from("<HHH", d, 0)
+out = []
+for i in range(count):
+    w, h, colours, _, planes, bits, size, at = struct.unpack_from("<BBBBHHII", d, 6 + 16 * i)
+    body = d[at:at + size]
+    if body.startswith(b"\x89PNG\r\n\x1a\n"):
+        pw, ph, depth, colour_type = struct.unpack_from(">IIBB", body, 16)
+        form = "png-%dx%d-%s" % (pw, ph, "rgba" if (depth, colour_type) == (8, 6) else "other")
+    else:
+        hw, hh, _, hbits = struct.unpack_from("<iiHH", body, 4)
+        whole = len(body) == 40 + (4 * hw + (hw + 31) // 32 * 4) * hw
+        form = "bmp-%dx%d-%d" % (hw, hh // 2, hbits) if whole else "cut"
+    out.append("%d:%d:%s" % (w or 256, bits, form))
+print(" ".join(out))
+EOF
+)
+want="16:32:bmp-16x16-32 20:32:bmp-20x20-32 24:32:bmp-24x24-32 32:32:bmp-32x32-32 40:32:bmp-40x40-32"
+want+=" 48:32:bmp-48x48-32 64:32:bmp-64x64-32 256:32:png-256x256-rgba"
+[ "$icons" = "$want" ] || fail "plotter.ico holds $icons"
+echo "ok: plotter.ico holds the sizes 16 to 256 at 32 bits"
+
+# The installer beside the ZIP (tests/wine/installer.bash runs it).
+installer=$(find "$work/out" -maxdepth 1 -name 'plotter-*.exe')
+[ -n "$installer" ] || fail "no installer made: $(ls "$work/out")"
+echo "ok: $(basename "$installer"), $(stat -c %s "$installer") bytes"

@@ -33,8 +33,9 @@ xdotool key Return
 # The message's "R" on text row 4: its top stroke at frame pixel (1, 50).
 wait_pixel "$(screen_x 1)" "$(screen_y 50)" "$white"
 for _ in $(seq 20); do [ -s "$work/stdout" ] && break; sleep 0.1; done
-line=$(tr -d '\r' <"$work/stdout")
-[[ $line =~ ^Runtime\ error\ 106\ at\ ([0-9A-F]{4}):([0-9A-F]{4})\.$ ]] || fail "standard output: $line"
+# One line, ended by CR LF in the file.
+line=$(cat -A "$work/stdout")
+[[ $line =~ ^Runtime\ error\ 106\ at\ ([0-9A-F]{4}):([0-9A-F]{4})\.\^M\$$ ]] || fail "standard output: $line"
 echo "ok: the message on the screen and on standard output"
 
 base=$(x86_64-w64-mingw32-objdump -p "$plotter" | awk '/^ImageBase/ {print $2}')

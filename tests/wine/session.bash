@@ -1,6 +1,7 @@
 # The Wine session that the Windows tests share for a whole ctest run: one
 # X display (Xvfb, 2000 x 1500, no window manager) and one Wine prefix with its
-# server kept running, so that a case pays for neither.
+# server kept running, so that a case pays for neither. Stopping removes the
+# session's folder with the prefix.
 #   session.bash start | stop | suite TEST_PROGRAM | run PROGRAM [ARGS...]
 # Environment: PLOTTER_WINE_DIR, the session's folder; WINE, the wine command.
 set -euo pipefail
@@ -19,6 +20,7 @@ stop() {
   local id=""
   [ -d "$WINEPREFIX" ] && id=server-$(printf '%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   if [ -n "$id" ]; then
     for d in /tmp/wine-*/"$id" "/tmp/.wine-$(id -u)/$id"; do
       [ -d "$d" ] || continue
@@ -28,8 +30,9 @@ stop() {
   fi
   if [ -s "$dir/xvfb.pid" ]; then
     kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
-    rm -f "$dir/xvfb.pid"
   fi
+  # The prefix, the display's number and the logs: nothing stays.
+  rm -rf "${dir:?}"
 }
 
 case ${1:-} in

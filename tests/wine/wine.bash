@@ -41,7 +41,7 @@ wait_pixel() {
   for _ in $(seq "${4:-100}"); do
     got=$(pixel "$1" "$2" || true)
     [ "$got" = "$3" ] && return 0
-    kill -0 "$plotter_pid" 2>/dev/null || fail "plotter ended early: $(cat "$work/stdout" "$work/stderr")"
+    kill -0 "$plotter_pid" 2>/dev/null || fail "plotter ended early: $(cat "$work/stdout" "$work/stderr" "$work/console" 2>/dev/null)"
     sleep 0.2
   done
   fail "pixel ($1, $2) is $got, not $3"
