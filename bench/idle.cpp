@@ -35,6 +35,8 @@
 #include <string>
 #include <thread>
 
+#include "xvfb.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -59,12 +61,12 @@ int screen_y(int y) {
 constexpr unsigned long axis = 0xAA5500;  // the vertical axis, column 319
 constexpr unsigned long panel = 0x00AA00; // the menu panel, drawn at the first press
 
-pid_t spawn(const char* path, char* const argv[], int out_fd) {
+pid_t spawn(const char* path, char* const argv[]) {
     pid_t pid = fork();
     if (pid == 0) {
         int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, STDIN_FILENO);
-        dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
+        dup2(null_fd, STDOUT_FILENO);
         dup2(null_fd, STDERR_FILENO);
         execv(path, argv);
         _exit(127);
@@ -73,35 +75,16 @@ pid_t spawn(const char* path, char* const argv[], int out_fd) {
 }
 
 bool start_x() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    char xvfb[] = "/usr/bin/Xvfb";
-    char displayfd[] = "-displayfd", one[] = "1", screen[] = "-screen", zero[] = "0",
-         nolisten[] = "-nolisten", tcp[] = "tcp";
-    std::string size_text = std::string(screen_size.name) + "x24";
-    char* size = size_text.data();
-    char* argv[] = {xvfb, displayfd, one, screen, zero, size, nolisten, tcp, nullptr};
-    xvfb_pid = spawn(xvfb, argv, fds[1]);
-    close(fds[1]);
-    char number[16] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n <= 0) return false;
-    std::string name = ":" + std::string(number, static_cast<std::size_t>(n));
-    while (!name.empty() && name.back() == '\n') name.pop_back();
-    setenv("DISPLAY", name.c_str(), 1);
-    display = XOpenDisplay(name.c_str());
+    xvfb_pid = xvfb::start(screen_size.width, screen_size.height);
+    if (xvfb_pid < 0) return false;
+    display = XOpenDisplay(nullptr);
     return display != nullptr;
 }
 
 void stop_x() {
     if (display) XCloseDisplay(display);
     display = nullptr;
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, nullptr, 0);
-    }
-    xvfb_pid = -1;
+    xvfb::end(xvfb_pid);
 }
 
 unsigned long pixel(int x, int y) {
@@ -155,7 +138,7 @@ struct Plotter {
     Plotter() {
         std::string path = plotter_path;
         char* argv[] = {path.data(), nullptr};
-        pid = spawn(path.c_str(), argv, -1);
+        pid = spawn(path.c_str(), argv);
     }
     ~Plotter() {
         kill(pid, SIGTERM);

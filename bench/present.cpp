@@ -24,7 +24,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -41,6 +40,7 @@
 #include <vector>
 
 #include "platform/private/backend.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -235,36 +235,12 @@ Result measure(int k, int rounds) {
 pid_t xvfb_pid = -1;
 
 bool start_x(int w, int h) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-    xvfb_pid = fork();
-    if (xvfb_pid == 0) {
-        int null_fd = open("/dev/null", O_RDWR);
-        dup2(fds[1], 3);
-        dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
-        dup2(null_fd, STDERR_FILENO);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(),
-              "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n <= 0) return false;
-    std::string name = ":" + std::string(number, static_cast<std::size_t>(n));
-    while (!name.empty() && name.back() == '\n') name.pop_back();
-    setenv("DISPLAY", name.c_str(), 1);
-    return true;
+    xvfb_pid = xvfb::start(w, h);
+    return xvfb_pid > 0;
 }
 
 void stop_x() {
-    if (xvfb_pid <= 0) return;
-    kill(xvfb_pid, SIGTERM);
-    waitpid(xvfb_pid, nullptr, 0);
-    xvfb_pid = -1;
+    xvfb::end(xvfb_pid);
 }
 
 // The measurement at scale k in a child process, its result through a pipe.

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "xvfb.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -56,46 +58,12 @@ pid_t spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
-// Ends a program and waits for it; one that does not take the TERM is killed.
-void end(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-}
+using xvfb::end;
 
 bool start_x(int w, int h) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-    xvfb_pid = fork();
-    if (xvfb_pid == 0) {
-        int null_fd = open("/dev/null", O_RDWR);
-        dup2(fds[1], 3);
-        dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
-        dup2(null_fd, STDERR_FILENO);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(),
-              "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n <= 0) return false;
-    std::string name = ":" + std::string(number, static_cast<std::size_t>(n));
-    while (!name.empty() && name.back() == '\n') name.pop_back();
-    setenv("DISPLAY", name.c_str(), 1);
-    display = XOpenDisplay(name.c_str());
+    xvfb_pid = xvfb::start(w, h);
+    if (xvfb_pid < 0) return false;
+    display = XOpenDisplay(nullptr);
     return display != nullptr;
 }
 

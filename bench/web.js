@@ -41,7 +41,7 @@ function need(file, how) {
   }
 }
 const counted_dir = path.join(h.page_dir, '..', 'counted');
-need(path.join(h.page_dir, 'plotter.wasm'), 'run tools/web-build.sh');
+need(path.join(h.page_dir, 'index.html'), 'run tools/web-build.sh');
 need(path.join(counted_dir, 'plotter_counted.wasm'),
   'run cmake --build --preset web --target plotter_counted');
 need(path.join(native_dir, 'plotter_counted'), 'run cmake --build build --target plotter_counted');
@@ -71,7 +71,7 @@ function sizes() {
 // comes from its own folder.
 const counted_page = (name, bytes) => {
   if (name === 'index.html')
-    return Buffer.from(String(bytes).replaceAll('"plotter.js"', '"plotter_counted.js"'));
+    return Buffer.from(String(bytes).replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
   if (name.startsWith('plotter_counted.')) return fs.readFileSync(path.join(counted_dir, name));
   return bytes;
 };

@@ -1,9 +1,10 @@
 # The web page: the program with the browser backend, compiled to WebAssembly
 # by Emscripten without any of its ports (they download at build time). The
 # page's files, and nothing else, go into site/ in the build folder: index.html,
-# page.js, page.css, the service worker and the manifest from web/, plotter.js
-# with plotter.wasm, and the icons, drawn by the icon tool built for this
-# machine (tools/web-build.sh builds it, with the glyph generator, in host/).
+# the service worker and the manifest from web/, page.js, page.css, plotter.js
+# and plotter.wasm under names with a hash of their bytes (web_site.cmake), and
+# the icons, drawn by the icon tool built for this machine (tools/web-build.sh
+# builds it, with the glyph generator, in host/).
 target_compile_options(plotter_core PUBLIC -fexceptions)
 
 set(PLOTTER_WEB_LINK_OPTIONS
@@ -19,7 +20,7 @@ set(PLOTTER_WEB_LINK_OPTIONS
 
 add_executable(plotter app/main.cpp platform/backends/web.cpp)
 target_link_libraries(plotter PRIVATE plotter_core)
-set_target_properties(plotter PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+set_target_properties(plotter PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 target_link_options(plotter PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
 
 # The page's build with the loop's passes and waits counted (bench/web.js).
@@ -33,9 +34,18 @@ target_link_options(plotter_counted PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
 plotter_wrap(plotter_counted readoutstep next_event)
 
 set(PLOTTER_SITE ${CMAKE_BINARY_DIR}/site)
-foreach(file index.html page.js page.css sw.js manifest.webmanifest)
-  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${PLOTTER_SITE}/${file} COPYONLY)
-endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${PLOTTER_SITE}/manifest.webmanifest
+  COPYONLY)
+set(web_sources index.html page.js page.css sw.js)
+list(TRANSFORM web_sources PREPEND ${CMAKE_SOURCE_DIR}/web/)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site.stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PLOTTER_SITE}
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM_DIR=${CMAKE_BINARY_DIR}/program -DWEB_DIR=${CMAKE_SOURCE_DIR}/web
+    -DSITE=${PLOTTER_SITE} -P ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
+  DEPENDS plotter ${web_sources} ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
+  COMMENT "Putting the page's files, named by their hashes, into the site")
+add_custom_target(web_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site.stamp)
 
 # The favicon's sizes and the installed app's.
 set(PLOTTER_HOST_ICON ${CMAKE_BINARY_DIR}/host/plotter_icon CACHE FILEPATH
@@ -55,4 +65,12 @@ foreach(size ${PLOTTER_WEB_ICON_SIZES})
     COMMENT "Drawing the page's ${size} x ${size} icon")
   list(APPEND web_icons ${icon})
 endforeach()
+# The installed app's icon that a launcher may cut to its own shape.
+set(icon ${PLOTTER_SITE}/icons/maskable-512.png)
+add_custom_command(OUTPUT ${icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PLOTTER_SITE}/icons
+  COMMAND ${PLOTTER_HOST_ICON} ${icon} 512 maskable
+  DEPENDS ${PLOTTER_HOST_ICON}
+  COMMENT "Drawing the page's maskable icon")
+list(APPEND web_icons ${icon})
 add_custom_target(web_icons ALL DEPENDS ${web_icons})

@@ -17,7 +17,7 @@ find_package(ZLIB REQUIRED)
 add_library(platform_layout STATIC platform/backends/layout.cpp)
 target_include_directories(platform_layout PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_library(platform_win32 STATIC platform/backends/win32.cpp)
+add_library(platform_win32 STATIC platform/backends/win32.cpp platform/backends/native_image.cpp)
 target_link_libraries(platform_win32 PUBLIC plotter_core platform_layout ZLIB::ZLIB
   gdi32 imm32 winmm shell32 ole32)
 
@@ -228,7 +228,8 @@ endif()
 enable_testing()
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_library(platform_headless STATIC platform/backends/headless.cpp tests/wine/write_png.cpp)
+add_library(platform_headless STATIC platform/backends/headless.cpp platform/backends/native_image.cpp
+  tests/wine/write_png.cpp)
 target_link_libraries(platform_headless PUBLIC plotter_core ZLIB::ZLIB)
 
 file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)

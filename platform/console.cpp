@@ -153,8 +153,19 @@ void advance() {
     if (++con.col == text_cols) next_row();
 }
 
+// Where a text starting at the text cursor is drawn, for those told of it.
+platform::ShownText shown(platform::ShownText::Place place, std::string_view s, int col, int row) {
+    return platform::ShownText{.place = place,
+                               .cp866 = s,
+                               .x = col * cell_w,
+                               .y = row * cell_h,
+                               .width = static_cast<int>(s.size()) * cell_w,
+                               .height = cell_h,
+                               .colour = echo_color};
+}
+
 void write_cells(std::string_view s) {
-    platform::text_shown(platform::ShownText{.place = platform::ShownText::Console, .cp866 = s});
+    platform::text_shown(shown(platform::ShownText::Console, s, con.col, con.row));
     for (char c : s) {
         draw_cell(con.col, con.row, static_cast<std::uint8_t>(c));
         advance();
@@ -214,6 +225,12 @@ void edit_line() {
     con.len = 0;
     con.echoed = 0;
     platform::want_keys(true);
+    const int col = con.col, row = con.row;
+    auto tell = [&] {
+        const std::string_view typed(reinterpret_cast<const char*>(con.line.data()), con.len);
+        platform::text_shown(shown(platform::ShownText::Typed, typed, col, row));
+    };
+    tell();
     for (;;) {
         platform::KeyPress k = wait_key();
         switch (k.kind) {
@@ -241,6 +258,7 @@ void edit_line() {
             platform::want_keys(false);
             return;
         }
+        tell();
     }
 }
 
@@ -259,8 +277,7 @@ void terminal_line() {
     con.len = 0;
     std::size_t i = 0;
     while (i < text.size() && con.len < line_max) {
-        int b = cp866_from_unicode(utf8_next(text, i));
-        con.line[con.len++] = static_cast<std::uint8_t>(b < 0 ? '?' : b);
+        con.line[con.len++] = typed_byte(utf8_next(text, i));
     }
     next_row();
 }

@@ -78,6 +78,24 @@ constexpr int cp866_from_unicode(char32_t c) {
     return -1;
 }
 
+// The character a person meant by a typed one: typographic and full-width
+// forms of the signs a number is written with (minus signs and dashes,
+// full-width digits and point) are read as their ASCII forms; anything else
+// is left as it is.
+constexpr char32_t typed_meaning(char32_t c) {
+    if (c == 0x2212 || c == 0x2013 || c == 0xFF0D) return '-';
+    if (c == 0xFF0E) return '.';
+    if (c >= 0xFF10 && c <= 0xFF19) return '0' + (c - 0xFF10);
+    return c;
+}
+
+// The code page 866 byte of a typed character, '?' when it has none, which
+// no number can hold.
+constexpr std::uint8_t typed_byte(char32_t c) {
+    const int b = cp866_from_unicode(typed_meaning(c));
+    return static_cast<std::uint8_t>(b < 0 ? '?' : b);
+}
+
 // A text converted at compile time; holds at most N - 1 bytes.
 template <std::size_t N> struct cp866text {
     std::array<char, N> bytes{};

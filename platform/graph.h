@@ -62,6 +62,7 @@ void floodfill(coord x, coord y, int border);
 // A radius is non-negative: the program hands over ten times |r| rounded, below 2^31.
 void circle(coord x, coord y, std::uint64_t radius);
 
+// Text is always in the one 8 x 8 font: font is taken and has no effect.
 void settextstyle(int font, int direction, int size);
 // s holds code page 866 bytes.
 void outtextxy(coord x, coord y, std::string_view s);

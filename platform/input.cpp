@@ -68,7 +68,8 @@ void queue_mouse(MouseEvent::Kind kind, const Event& e) {
 
 // A typed key into the keyboard buffer. Tab is a blank between numbers, and a
 // character without a code page 866 form is taken as one that no number can
-// hold, so that what stands on either side is never read as one number.
+// hold, so that what stands on either side is never read as one number; a
+// typographic minus or a full-width digit is the sign it stands for.
 void keep_key(const Event& e) {
     if (e.kind == EventKind::Key) {
         switch (e.key) {
@@ -89,8 +90,7 @@ void keep_key(const Event& e) {
     }
     // Control characters arrive as keys, never as text.
     if (e.ch < 0x20 || e.ch == 0x7F) return;
-    const int byte = cp866_from_unicode(e.ch);
-    key_buffer.push(KeyPress{KeyPress::Char, static_cast<std::uint8_t>(byte < 0 ? '?' : byte)});
+    key_buffer.push(KeyPress{KeyPress::Char, typed_byte(e.ch)});
 }
 
 void dispatch(const Event& e) {

@@ -99,11 +99,10 @@ bool keep_picture() {
 // may show. True when anything was applied or is still waiting.
 //
 // A change shows only once the pointer has been seen at its place for a whole
-// test of place and button: the program asks for them in separate queries, and
-// a click elsewhere that came in between would otherwise count at the place
-// seen before (a click on the field just after the pointer left the close box
-// ended the program). The query that shows a change shows it where it
-// happened: moves after it wait for the next query.
+// test of place and button: the program asks for them in separate queries, so
+// that a click counts at the place where it was made, never at one the program
+// saw before it. The query that shows a change shows it where it happened:
+// moves after it wait for the next query.
 bool apply_queue() {
     bool any = false;
     MouseEvent e;
@@ -128,11 +127,10 @@ bool apply_queue() {
     return any;
 }
 
-// After a wait for the keyboard the mouse is as it is: clicks that came and
-// went meanwhile were made while the program asked nothing of the mouse, and
-// replayed later they would act on a screen the user no longer saw (a double
-// click asking twice, a click on the close box during a prompt ending the
-// program after the plot). The latch is for clicks between polls.
+// After a wait for the keyboard the mouse is taken as it is now: a click that
+// came and went meanwhile was made on a screen the person no longer sees (a
+// prompt), so none is replayed on the one after it. The latch holds clicks
+// between polls only.
 bool take_state_as_is() {
     bool any = false;
     MouseEvent e;

@@ -36,8 +36,3 @@ real Cos(real x);
 real Abs(real x);
 // Nearest integer, halves away from zero; 207 outside the signed 32-bit range.
 std::int32_t Round(real x);
-
-// 32-bit integer products that keep their low 32 bits, without signed overflow.
-constexpr std::int32_t mul32(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}

@@ -19,6 +19,7 @@
 #include "platform/graph.h"
 #include "platform/private/input.h"
 #include "platform/private/screen.h"
+#include "platform/private/text_watch.h"
 #include "platform/real.h"
 
 namespace {
@@ -561,6 +562,87 @@ TEST_P(TwoNumbers, AreNeverMerged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, TwoNumbers, ::testing::ValuesIn(betweens), CaseName{});
+
+// The signs a phone's or a word processor's keyboard types for those of a
+// number are read as the number's, on the screen and from standard input
+// alike; nothing else changes in what a number may hold.
+struct MeantCase {
+    const char* name;
+    const char* utf8;             // one number
+    std::vector<double> expected; // empty: malformed
+};
+
+void PrintTo(const MeantCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const MeantCase meant[] = {
+    {"minus sign U+2212", "\u22122.5", {-2.5}},
+    {"en dash U+2013", "\u20133", {-3}},
+    {"full-width digits and point", "\uFF11\uFF12\uFF0E\uFF15", {12.5}},
+    {"full-width hyphen-minus, minus in the exponent", "\uFF0D5E\u22121", {-0.5}},
+    {"full-width E is no exponent", "1\uFF252", {}},
+    {"em dash is no minus", "\u20144", {}},
+    {"full-width comma is no point", "2\uFF0C5", {}},
+};
+
+using MeantSigns = CaseOf<ConsoleScreen, MeantCase>;
+
+TEST_P(MeantSigns, AreReadAsTheirAsciiForms) {
+    const MeantCase& c = GetParam();
+    const int code = c.expected.empty() ? 106 : 0;
+    typist.then([&] { headless::type(c.utf8); }).key(Key::Enter).key(Key::Enter);
+    typist.start();
+    std::vector<double> got;
+    EXPECT_EQ(read_at(1, 3, got), code);
+    if (code == 0) {
+        EXPECT_EQ(got, c.expected);
+    }
+
+    start_afresh();
+    headless::set_stdin(std::string(c.utf8) + "\n");
+    const Reads r = read_numbers(1);
+    EXPECT_EQ(r.code, code);
+    if (code == 0) {
+        EXPECT_EQ(r.values, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, MeantSigns, ::testing::ValuesIn(meant), CaseName{});
+
+// A backend watching the console's words is told the line being read as it
+// stands, from its start and after each key that changes it, with the box of
+// its first cell, and each line written with its box.
+std::vector<std::string> watched;
+void watch(const platform::ShownText& t) {
+    watched.push_back((t.place == platform::ShownText::Typed ? "typed " : "line ") +
+                      std::string(t.cp866) + " at " + std::to_string(t.x) + "," +
+                      std::to_string(t.y) + " " + std::to_string(t.width) + "x" +
+                      std::to_string(t.height));
+}
+
+TEST_F(ConsoleScreen, TellsTheTypedLineAsItStandsAndTheLinesWritten) {
+    watched.clear();
+    platform::watch_text(watch);
+    typist.type("12").key(Key::Backspace).key(Key::Escape).type("3").key(Key::Tab).line("5");
+    typist.start();
+    std::vector<double> got;
+    const int code = headless::run([&] {
+        gotoxy(2, 3);
+        got.push_back(readnumber().to_double());
+        writeline(cp866("ok"));
+        halt(0);
+    });
+    platform::watch_text(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(got, std::vector<double>{3});
+    const std::vector<std::string> expected = {
+        "typed  at 8,32 0x16",    "typed 1 at 8,32 8x16",    "typed 12 at 8,32 16x16",
+        "typed 1 at 8,32 8x16",   "typed  at 8,32 0x16",     "typed 3 at 8,32 8x16",
+        "typed 3  at 8,32 16x16", "typed 3 5 at 8,32 24x16", "line ok at 0,48 16x16",
+    };
+    EXPECT_EQ(watched, expected);
+}
 
 // The message goes on the line after the echo, in the echo's cells and colour,
 // and is there when the program waits for the answer.

@@ -14,7 +14,7 @@ inline void start_afresh() {
     mousehook::reset();
     mousevisible = false;
     mouseregs = {};
-    menupage = 0;
+    menupage = 1;
 }
 
 // A test that starts afresh and leaves no fake driver behind for the next.

@@ -110,7 +110,7 @@ TEST_P(MainLoopPageSwitch, LeavesThePanelBlankUntilTheNextPress) {
     long switched = 0;
     bool blank = false, hidden = false;
     mouse.step = [&](FakeMouse& m) {
-        if (menupage != last && menupage != 0) { // 0: not yet set up
+        if (menupage != last) {
             last = menupage;
             ++switches;
             switched = m.queries;

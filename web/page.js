@@ -1,10 +1,11 @@
 // The page around the plotter: lays the canvas out as large as the window
-// lets it, the panel with the status line beside or below it; measures the
+// lets it, in whole device pixels where it can, the panel with the status line
+// beside or below it; offers a keypad while a number is read; measures the
 // display's refresh; says in one sentence why the program could not start;
 // after the end offers to start it again; asks before a reload or a closed tab
-// drops the curves; and keeps the page's files for use offline. Loaded before
-// the program (data-program names its script, which follows), and the program
-// takes this Module as its own.
+// drops the curves; keeps the page's files for use offline and says when a new
+// version is ready. Loads the program (data-program names its script,
+// data-binary its WebAssembly), which takes this Module as its own.
 'use strict';
 
 var Module = (function () {
@@ -14,11 +15,17 @@ var Module = (function () {
   const side = document.getElementById('side');
   const status = document.getElementById('status');
   const restart = document.getElementById('restart');
-  const program = document.currentScript.dataset.program || 'plotter.js';
-  const binary = program.replace(/\.js$/, '.wasm');
-  // Room kept round the canvas for its focus outline, and the panel's least
-  // width beside it.
-  const margin = 4;
+  const field = document.getElementById('keys');
+  const asked = document.getElementById('asked');
+  const keypad = document.getElementById('keypad');
+  const spoken = document.getElementById('spoken');
+  const script = document.currentScript;
+  const program = script.dataset.program || 'plotter.js';
+  const binary = script.dataset.binary || program.replace(/\.js$/, '.wasm');
+  const build = script.dataset.build || '';
+  // The gap between the canvas and the panel (where the focus outline shows),
+  // and the panel's least width beside the canvas.
+  const gap = 4;
   const side_width = 220;
   let started = false, failed = false, leaving = false;
 
@@ -28,8 +35,8 @@ var Module = (function () {
   // than a tenth short of the room, the picture fills the room instead.
   function scale_in(w, h) {
     const dpr = window.devicePixelRatio || 1;
-    const fill = Math.max(Math.min(w / canvas.width, h / canvas.height), 0);
-    const whole = Math.floor(fill * dpr + 1e-9);
+    const fill = Math.max(Math.min(w / 640, h / 480), 0);
+    const whole = Math.floor(fill * dpr + 1e-6);
     if (whole >= 3 || (whole >= 1 && whole >= 0.9 * fill * dpr)) return whole / dpr;
     return fill;
   }
@@ -62,26 +69,57 @@ var Module = (function () {
       return;
     }
     const vw = root.clientWidth, vh = root.clientHeight;
+    // The panel's height as it would be below, across the window.
+    side.style.left = '0px';
+    page.classList.remove('beside');
     const below_h = panel_height();
-    const beside = scale_in(vw - side_width - 2 * margin, vh - 2 * margin);
-    const below = scale_in(vw - 2 * margin, vh - below_h - 2 * margin);
+    const beside = scale_in(vw - side_width - gap, vh);
+    const below = scale_in(vw, vh - below_h - gap);
     const scale = Math.max(beside, below);
-    const w = canvas.width * scale, h = canvas.height * scale;
+    const w = 640 * scale, h = 480 * scale;
     let left, top;
     if (beside > below) {
-      left = snap(Math.max(margin, Math.min((vw - w) / 2, vw - side_width - margin - w)));
-      top = snap(Math.max(margin, (vh - h) / 2));
-      Object.assign(side.style, { left: left + w + margin + 'px', top: '0px' });
+      left = snap(Math.max(0, Math.min((vw - w) / 2, vw - side_width - gap - w)));
+      top = snap(Math.max(0, (vh - h) / 2));
+      Object.assign(side.style, { left: left + w + gap + 'px', top: '0px' });
     } else {
       // At the top, so that a device keyboard coming up leaves the picture
       // and the field below it in sight.
-      left = snap(Math.max(margin, (vw - w) / 2));
-      top = margin;
-      Object.assign(side.style, { left: '0px', top: top + h + margin + 'px' });
+      left = snap(Math.max(0, (vw - w) / 2));
+      top = 0;
+      Object.assign(side.style, { left: '0px', top: top + h + gap + 'px' });
     }
     page.classList.toggle('beside', beside > below);
     Object.assign(canvas.style, { left: left + 'px', top: top + 'px', width: w + 'px', height: h + 'px' });
+    canvas.classList.add('placed');
+    float_field();
   }
+
+  // A device keyboard that covers the panel (the visible part of the window
+  // ends above it) has the field placed just above it; the picture stays.
+  let natural_bottom = 0;
+  function float_field() {
+    const view = window.visualViewport;
+    const up = view && document.activeElement === field && field.classList.contains('wanted') &&
+      view.height < root.clientHeight - 60;
+    // Where the field is in the panel decides, not where it was placed.
+    const floating = field.classList.contains('floating');
+    const bottom = floating ? natural_bottom : field.getBoundingClientRect().bottom;
+    const covered = !!up && bottom > view.offsetTop + view.height;
+    if (covered !== floating) {
+      natural_bottom = bottom;
+      field.classList.toggle('floating', covered);
+    }
+    if (covered) {
+      field.style.left = view.offsetLeft + 8 + 'px';
+      field.style.top = view.offsetTop + view.height - field.offsetHeight - 4 + 'px';
+    } else {
+      field.style.left = field.style.top = '';
+    }
+  }
+  // A touch screen keeps the keypad's room from the start, so that a read
+  // changes nothing of the picture.
+  if (navigator.maxTouchPoints > 0) page.classList.add('pad');
   let fit_due = false;
   function fit_soon() {
     if (fit_due) return;
@@ -90,6 +128,15 @@ var Module = (function () {
   }
   // Browser zoom comes as a resize with another devicePixelRatio.
   window.addEventListener('resize', fit);
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', float_field);
+    window.visualViewport.addEventListener('scroll', float_field);
+  }
+  field.addEventListener('focus', () => setTimeout(float_field, 300));
+  field.addEventListener('blur', float_field);
+  // The focus outline is for those who move the focus with keys.
+  document.addEventListener('keydown', (e) => { if (e.key === 'Tab') root.classList.add('keyboard'); }, true);
+  document.addEventListener('pointerdown', () => root.classList.remove('keyboard'), true);
   new MutationObserver(fit_soon).observe(side,
     { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['hidden', 'class'] });
   fit();
@@ -130,35 +177,68 @@ var Module = (function () {
       fail('этот браузер не выполняет WebAssembly.');
       return;
     }
-    // The program's script is the page's own (its loading starts with the
-    // page's); that it failed to load comes to the window, as it does not bubble.
-    window.addEventListener('error', (e) => {
-      if (e.target instanceof HTMLScriptElement && e.target.src.endsWith('/' + program)) diagnose(program);
-    }, true);
+    // The program's script (fetched from the start, as the page preloads it).
+    const tag = document.createElement('script');
+    tag.src = program;
+    tag.async = true;
+    tag.onerror = () => diagnose(program);
+    document.body.appendChild(tag);
     // A fetch of the WebAssembly that fails outright is not passed on by the
     // run-time: it is left a rejected promise.
     window.addEventListener('unhandledrejection', () => { if (!started) diagnose(binary); });
   }
+
+  // --- The keypad: taps feed the line as typed keys do ---
+  // A tap leaves the focus where it is, so that a device keyboard that is up
+  // stays up, and one that is down stays down.
+  keypad.addEventListener('pointerdown', (e) => { if (e.target.closest('button')) e.preventDefault(); });
+  keypad.addEventListener('mousedown', (e) => e.preventDefault());
+  keypad.addEventListener('click', (e) => {
+    const b = e.target.closest('button');
+    if (!b || !started) return;
+    if (b.dataset.key !== undefined) Module._web_key(Number(b.dataset.key));
+    else for (const c of b.dataset.text) Module._web_typed(c.codePointAt(0));
+  });
 
   // --- The end, and leaving ---
   restart.addEventListener('click', () => {
     leaving = true;
     location.reload();
   });
-  // Curves on the field, a reload or a closed tab asks first (the picture
-  // differs from the one the program started with).
+  // Curves on the field, a reload or a closed tab asks first.
   window.addEventListener('beforeunload', (e) => {
-    if (leaving || !started || !Module._web_picture_changed()) return;
+    if (leaving || !started || !Module._web_curves_shown()) return;
     e.preventDefault();
     e.returnValue = '';
   });
 
   // The page's files are kept for a visit without a network; asked for once
-  // the program runs, so as not to hold up its start.
+  // the program runs, so as not to hold up its start. A worker of another
+  // build than this page's taking over means a new version is ready: the next
+  // load brings it. Looked for hourly too.
   function keep_offline() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy:', e));
+    const workers = navigator.serviceWorker;
+    const had = !!workers.controller;
+    workers.addEventListener('message', (e) => {
+      if (e.data && e.data.build && e.data.build !== build && had)
+        document.getElementById('update').hidden = false;
+    });
+    workers.addEventListener('controllerchange', () => {
+      if (workers.controller) workers.controller.postMessage('build');
+    });
+    workers.register('sw.js').then((registration) => {
+      setInterval(() => registration.update().catch(() => {}), 3600 * 1000);
+    }, (e) => console.warn('no offline copy:', e));
   }
+
+  // What each run-time error means, beside its number.
+  const meanings = {
+    106: 'неверный формат числа', 200: 'деление на ноль',
+    205: 'переполнение в вычислениях с плавающей точкой',
+    207: 'недопустимая операция в вычислениях с плавающей точкой',
+    255: 'прервана клавишами Ctrl+Break',
+  };
 
   const module = {
     onRuntimeInitialized() {
@@ -170,11 +250,33 @@ var Module = (function () {
       fit();
       canvas.focus({ preventScroll: true });
     },
+    // A read begins (on) or ends; keypad: the page's keypad is wanted.
+    plotterReading(on, pad) {
+      page.classList.toggle('reading', on);
+      page.classList.toggle('pad', pad);
+      fit();
+    },
+    // What the read asks: the caption and the prompt it begins under.
+    plotterAsked(lines) {
+      asked.textContent = lines.join(' — ');
+    },
     plotterEnded(code) {
-      status.textContent = 'Программа завершилась с кодом ' + code + '.';
+      const meaning = meanings[code];
+      status.textContent = 'Программа завершилась с кодом ' + code + (meaning ? ': ' + meaning : '') + '.';
+      if (meaning && code !== 255) {
+        const p = document.createElement('p');
+        p.textContent = 'Ошибка ' + code + ': ' + meaning + '.';
+        spoken.appendChild(p);
+      }
+      page.classList.remove('reading', 'pad');
       status.dataset.exitCode = String(code);
       document.body.classList.add('ended');
       restart.hidden = false;
+      fit();
+    },
+    // The WebAssembly of this build, whatever the script's own idea of its name.
+    locateFile(name, prefix) {
+      return name.endsWith('.wasm') ? prefix + binary : prefix + name;
     },
     print(text) { console.log(text); },
     printErr(text) { console.warn(text); },

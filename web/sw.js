@@ -1,12 +1,17 @@
-// The page's service worker: keeps a copy of the page's few files, so that it
-// opens and runs without a network. The network comes first, so that a new
-// build is used as soon as it is served, and each file it gives is kept; the
-// copy answers when the network does not, or not within a few seconds.
+// The page's service worker: keeps a copy of one build of the page's files, so
+// that it opens and runs without a network. The program and the page's script
+// and style sheet carry a hash of their bytes in their names: each name is one
+// file for good, taken from the copy when it is there. The page itself and the
+// rest come from the network first, so that a new build is used at the next
+// load, and the copy answers when the network does not, or not within a few
+// seconds. A new build's worker keeps the new build's files, and only then
+// lets the old copy go: a page of either build finds all its files.
 'use strict';
 
-const store = 'plotter';
-const files = ['./', 'index.html', 'page.js', 'page.css', 'plotter.js', 'plotter.wasm',
-  'manifest.webmanifest', 'icons/32.png', 'icons/64.png', 'icons/192.png', 'icons/512.png'];
+const store = 'plotter-@BUILD_ID@';
+const hashed = [@PLOTTER_FILES@];
+const files = ['./', 'index.html', 'manifest.webmanifest',
+  'icons/32.png', 'icons/64.png', 'icons/192.png', 'icons/512.png', 'icons/maskable-512.png', ...hashed];
 const patience_ms = 4000;
 
 self.addEventListener('install', (event) => {
@@ -16,13 +21,32 @@ self.addEventListener('install', (event) => {
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(self.clients.claim());
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith('plotter') && n !== store)
+      .map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
 });
 
-// From the network, kept on the way; from the copy when the network fails or dawdles.
-async function answer(request) {
+function is_hashed(url) {
+  return /\/(page|plotter)\.[0-9a-f]{12}\.(js|css|wasm)$/.test(url.pathname);
+}
+
+// A file of one build: from the copy, else from the network (and kept).
+async function lasting(request) {
   const cache = await caches.open(store);
-  const fresh = fetch(request).then((response) => {
+  const kept = await cache.match(request, { ignoreSearch: true });
+  if (kept) return kept;
+  const response = await fetch(request);
+  if (response.ok && response.type === 'basic') cache.put(request, response.clone());
+  return response;
+}
+
+// From the network, asked to check with the server (a server that sends no
+// caching headers leaves the browser's own copy fresh for a while), kept on
+// the way; from the copy when the network fails or dawdles.
+async function fresh_first(request) {
+  const cache = await caches.open(store);
+  const fresh = fetch(request, { cache: 'no-cache' }).then((response) => {
     if (response.ok && response.type === 'basic') cache.put(request, response.clone());
     return response;
   });
@@ -34,6 +58,12 @@ async function answer(request) {
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(answer(request));
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  event.respondWith(is_hashed(url) ? lasting(request) : fresh_first(request));
+});
+
+// A page asks which build this worker keeps (it says when a new one is ready).
+self.addEventListener('message', (event) => {
+  if (event.data === 'build' && event.source) event.source.postMessage({ build: '@BUILD_ID@' });
 });

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backends/native_image.h"
 #include "platform/backends/picture_file.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
@@ -302,6 +303,10 @@ bool announce_end(int code) {
 
 void end_program(int code) {
     throw headless::ProgramEnd{code};
+}
+
+std::uintptr_t code_offset(const void* place) {
+    return native_image::offset(place);
 }
 
 } // namespace platform::backend

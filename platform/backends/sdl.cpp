@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "platform/backends/layout.h"
+#include "platform/backends/native_image.h"
 #include "platform/backends/picture_file.h"
 #include "platform/backends/posix_process.h"
 #include "platform/cp866.h"
@@ -774,6 +775,10 @@ void end_program(int code) {
         posix_process::flush_at_end(2000);
     }
     std::exit(code);
+}
+
+std::uintptr_t code_offset(const void* place) {
+    return native_image::offset(place);
 }
 
 } // namespace platform::backend

@@ -2,7 +2,7 @@
 // program with no display, on standard input and output. A new backend copies
 // this file, keeps its shape and fills in each call as its note says:
 //
-//  1. Open with a note of the backend's limits, as the three others do.
+//  1. Open with a note of the backend's limits, as the four others do.
 //  2. Keep all its state in the one struct below.
 //  3. open_display: make the window or surface for a frame of width x height;
 //     false when there is none. Show the whole frame at the largest whole
@@ -22,7 +22,13 @@
 //     setting for its own words; platform/language.h takes it from there).
 //  9. announce_end, end_program: say that the program has ended (a title, a
 //     status line); end the process, or stop for good where there is none.
-// 10. Add a build target beside the others and a preset if it cross-compiles;
+// 10. code_offset: native_image.h gives it for a native executable (link
+//     native_image.cpp); where code addresses are offsets into the program
+//     already (a WebAssembly module), the address itself.
+// 11. Include of the platform only backend.h and what it names (screen.h,
+//     mouse_driver.h, text_watch.h) besides ring.h and the public headers:
+//     tests/architecture.sh holds a backend to that.
+// 12. Add a build target beside the others and a preset if it cross-compiles;
 //     nothing above platform/ changes.
 
 #include <chrono>
@@ -31,6 +37,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/backends/native_image.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
 
@@ -94,6 +101,10 @@ bool announce_end(int) {
 
 void end_program(int code) {
     std::exit(code);
+}
+
+std::uintptr_t code_offset(const void* place) {
+    return native_image::offset(place);
 }
 
 } // namespace platform::backend

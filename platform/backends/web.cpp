@@ -46,8 +46,6 @@
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
-#include "platform/private/input.h"
-#include "platform/private/mouse_driver.h"
 #include "platform/private/ring.h"
 #include "platform/private/screen.h"
 #include "platform/private/text_watch.h"
@@ -193,54 +191,64 @@ EM_JS(void, js_terminal_write, (const char* utf8, int length), {
     }
 });
 
-// The text field forwards what a device keyboard types, which comes as input
-// events rather than keys (keys it does report come through key_down). A
-// keyboard that composes words shows them in the field as they grow, and only
-// the committed text goes on, once; text typed straight in goes on as it comes.
+// The text field shows the line being read (js_show_typed) and forwards what
+// a device keyboard does to it, which comes as input events rather than keys
+// (keys it does report come through key_down): the change from the line it
+// showed, as the keys that make it. A keyboard that composes words shows them
+// in the field as they grow, and only the committed text goes on, once.
 EM_JS(void, js_listen_to_field, (), {
     var field = document.getElementById("keys");
     if (!field) return;
     var composing = false;
+    Module.plotterShown = "";
     var send = function(text) {
         for (var c of text) _web_typed(c.codePointAt(0));
     };
-    field.addEventListener("compositionstart", function() { composing = true; });
-    field.addEventListener("compositionend", function() {
-        composing = false;
-        var text = field.value;
-        field.value = "";
-        send(text);
-    });
-    field.addEventListener("beforeinput", function(e) {
-        if (composing || e.isComposing) return;
-        if ((e.inputType === "insertText" || e.inputType === "insertReplacementText") && e.data) {
-            e.preventDefault();
-            send(e.data);
+    var changed = function() {
+        var was = Module.plotterShown, now = field.value;
+        Module.plotterShown = now;
+        if (now.startsWith(was)) {
+            send(now.slice(was.length));
+        } else if (was.startsWith(now)) {
+            for (var n = [...was].length - [...now].length; n > 0; --n) _web_key(1);
+        } else {
+            _web_key(2);
+            send(now);
         }
+    };
+    field.addEventListener("compositionstart", function() { composing = Module.plotterComposing = true; });
+    field.addEventListener("compositionend", function() {
+        composing = Module.plotterComposing = false;
+        changed();
     });
-    // Whatever else reached the field outside a composition (a paste, say).
     field.addEventListener("input", function(e) {
-        if (composing || e.isComposing || !field.value) return;
-        var text = field.value;
-        field.value = "";
-        send(text);
+        if (!composing && !e.isComposing) changed();
     });
 });
 
+// The line being read, as the console holds it, into the field (unless a
+// keyboard is composing in it: what it commits goes on, and the line it makes
+// comes back here).
+EM_JS(void, js_show_typed, (const char* utf8, int length), {
+    var field = document.getElementById("keys");
+    if (!field || Module.plotterComposing) return;
+    var text = UTF8ToString(utf8, length);
+    Module.plotterShown = text;
+    if (field.value !== text) field.value = text;
+});
+
 // A read of keys begins (on) or is over. On a touch screen the text field is
-// shown and focused so that the device's keyboard comes up; elsewhere the
-// canvas takes the keys, unless the user has put the focus into the field.
-EM_JS(void, js_want_keys, (int on, int touch), {
+// shown, and the page's keypad (keypad: also where no key has been typed);
+// a tap on the field brings up the device's keyboard. Elsewhere the canvas
+// takes the keys, unless the user has put the focus into the field.
+EM_JS(void, js_want_keys, (int on, int touch, int keypad), {
     var canvas = document.getElementById("canvas");
     var field = document.getElementById("keys");
     if (field) field.classList.toggle("wanted", !!(on && touch));
+    if (Module.plotterReading) Module.plotterReading(!!on, !!keypad);
     if (on) {
-        if (touch && field) {
-            field.focus({preventScroll : true});
-        } else if (canvas && document.activeElement !== field) {
-            canvas.focus({preventScroll : true});
-        }
-    } else if (touch && field && document.activeElement === field) {
+        if (!touch && canvas && document.activeElement !== field) canvas.focus({preventScroll : true});
+    } else if (field && document.activeElement === field) {
         field.blur();
     }
 });
@@ -249,6 +257,7 @@ EM_JS(void, js_want_keys, (int on, int touch), {
 EM_JS(void, js_read_lines, (), {
     var field = document.getElementById("keys");
     if (!field) return;
+    if (Module.plotterReading) Module.plotterReading(true, false);
     field.classList.add("wanted");
     field.focus({preventScroll : true});
 });
@@ -280,6 +289,7 @@ EM_JS(void, js_say, (int how, const char* utf8, int length), {
         if (text) {
             region.textContent = "";
             for (var t of text.split("\n")) line(t, false);
+            if (Module.plotterAsked) Module.plotterAsked(text.split("\n"));
         }
         line("", true);
     } else if (how == 1) {
@@ -364,13 +374,23 @@ struct Web {
     std::uint64_t refresh_interval_us = 1000000 / 60;
     std::uint64_t last_turn_us = 0;
     bool touch_used = false;
+    bool keys_typed = false; // a keyboard's keys (not a device keyboard's text) came
     bool keys_wanted = false;
     std::vector<Drawn> drawn_lately;
+    // Words of the panel and the readout drawn since they were last told, the
+    // caption of the curve being drawn, what its read asked and the answers.
+    std::vector<Drawn> to_tell;
+    std::string told;
+    std::uint64_t told_us = 0;
+    Drawn caption;
+    bool caption_pending = false;
+    std::string prompt, answers;
     std::string typed; // the line being read, as the console echoes it
-    // The picture as the program first waited with it: a page asks before it
-    // is left with another one on the screen.
+    // The picture as the program first waited with it, and where words have
+    // been drawn since: a page asks before it is left with curves on the field.
     std::vector<std::uint8_t> first_picture;
     bool first_kept = false;
+    std::vector<std::uint8_t> worded;
     // Translated events waiting to be handed out.
     Ring<Event, 1024> pending;
 };
@@ -447,10 +467,19 @@ void save_picture() {
 
 // True when the key is the program's, so that the browser does nothing with it
 // (Backspace going back a page, Space scrolling, Esc, Enter).
+void keypad_update();
+
 EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
     const bool ctrl = k->ctrlKey != 0, alt = k->altKey != 0, meta = k->metaKey != 0;
     const std::string key = k->key;
     const std::string code = k->code;
+    // A composing keyboard's key (229): what it types comes as the field's
+    // input, and only that counts, whatever the key says it is.
+    if (k->keyCode == 229 && key != "Enter") return EM_FALSE;
+    if (k->keyCode != 229 && !web.keys_typed && !key.empty() && key != "Unidentified") {
+        web.keys_typed = true;
+        keypad_update();
+    }
     if (ctrl && !alt &&
         (key == "c" || key == "C" || code == "KeyC" || key == "Pause" || key == "Cancel" ||
          code == "Pause")) {
@@ -494,7 +523,10 @@ EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
 // A pointer's event, its position already a frame pixel: kind 0 a move, 1 a
 // button going down, 2 one coming up.
 void pointer(int kind, int x, int y, int button, bool touch) {
-    if (touch) web.touch_used = true;
+    if (touch && !web.touch_used) {
+        web.touch_used = true;
+        keypad_update();
+    }
     Event e;
     e.kind = kind == 1   ? EventKind::ButtonDown
              : kind == 2 ? EventKind::ButtonUp
@@ -541,13 +573,56 @@ void say(int how, const std::string& utf8) {
     js_say(how, utf8.data(), static_cast<int>(utf8.size()));
 }
 
+// The program's places of words: the panel in the top left corner (a curve's
+// caption at its corner), the readout's box below it at the left edge.
+constexpr int panel_w = 200, panel_h = 100, caption_x = 1, caption_y = 1;
+constexpr int readout_w = 78, readout_top = 110, readout_bottom = 120;
+bool in_panel(int x, int y) {
+    return x <= panel_w && y <= panel_h;
+}
+bool in_readout(int x, int y) {
+    return x <= readout_w && y >= readout_top && y <= readout_bottom;
+}
+
+// Words drawn in a box (x, y, w, h): those pixels say nothing of curves.
+void mark_worded(int x, int y, int w, int h) {
+    const Screen& s = screen();
+    const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+    if (web.worded.size() != n) web.worded.assign(n, 0);
+    for (int r = std::max(y, 0); r < std::min(y + h, s.height); ++r)
+        for (int c = std::max(x, 0); c < std::min(x + w, s.width); ++c)
+            web.worded[static_cast<std::size_t>(r) * static_cast<std::size_t>(s.width) +
+                       static_cast<std::size_t>(c)] = 1;
+}
+
 void text_watched(const ShownText& t) {
+    mark_worded(t.x, t.y, t.width, t.height);
+    if (t.place == ShownText::Typed) {
+        web.typed = to_utf8(t.cp866);
+        js_show_typed(web.typed.data(), static_cast<int>(web.typed.size()));
+        say(1, web.typed);
+        return;
+    }
     if (t.place == ShownText::Console) {
         say(2, to_utf8(t.cp866));
         return;
     }
     if (web.drawn_lately.size() == drawn_kept) web.drawn_lately.erase(web.drawn_lately.begin());
     web.drawn_lately.push_back({std::string(t.cp866), t.x, t.y, t.width, t.height, t.colour});
+    if (t.x == caption_x && t.y == caption_y) {
+        web.caption = web.drawn_lately.back();
+        web.caption_pending = true;
+        web.prompt.clear();
+        web.answers.clear();
+    } else if (in_panel(t.x, t.y) || in_readout(t.x, t.y)) {
+        // A newer string in the same place stands for the older one.
+        auto same = std::find_if(web.to_tell.begin(), web.to_tell.end(),
+                                 [&](const Drawn& d) { return d.x == t.x && d.y == t.y; });
+        if (same != web.to_tell.end())
+            *same = web.drawn_lately.back();
+        else
+            web.to_tell.push_back(web.drawn_lately.back());
+    }
 }
 
 // Whether a drawn string may still be seen: its colour is still in its box.
@@ -566,39 +641,111 @@ bool still_seen(const Drawn& d) {
     return false;
 }
 
-// An event handed to the program: what it takes in a read is echoed, and so
-// it goes on the typed line too, as the console shows it.
+// An event handed to the program: the words drawn before it are no longer
+// the ones a read begins under.
 void handed_out(const Event& e) {
-    if (e.kind == EventKind::MouseMove) return;
-    web.drawn_lately.clear();
-    if (!web.keys_wanted) return;
-    const std::size_t was = web.typed.size();
-    if (e.kind == EventKind::Text) {
-        const int b = cp866_from_unicode(e.ch);
-        append_utf8(web.typed, cp866_to_unicode(static_cast<std::uint8_t>(b < 0 ? '?' : b)));
-    } else if (e.kind == EventKind::Key && e.key == Key::Tab) {
-        web.typed += ' ';
-    } else if (e.kind == EventKind::Key && e.key == Key::Backspace) {
-        while (!web.typed.empty() && (static_cast<unsigned char>(web.typed.back()) & 0xC0) == 0x80)
-            web.typed.pop_back();
-        if (!web.typed.empty()) web.typed.pop_back();
-    } else if (e.kind == EventKind::Key && e.key == Key::Escape) {
-        web.typed.clear();
-    }
-    if (web.typed.size() != was || e.kind == EventKind::Key) say(1, web.typed);
+    if (e.kind != EventKind::MouseMove) web.drawn_lately.clear();
+}
+
+// The page's keypad is for touch screens, and for anyone until a keyboard types.
+bool keypad_wanted() {
+    return web.touch_used || !web.keys_typed;
+}
+
+void keypad_update() {
+    if (web.keys_wanted) js_want_keys(1, web.touch_used, keypad_wanted());
 }
 
 void want_keys(bool on) {
     if (web.keys_wanted == on) return;
     web.keys_wanted = on;
-    js_want_keys(on, web.touch_used);
-    if (!on) return;
-    std::string lines;
+    js_want_keys(on, web.touch_used, keypad_wanted());
+    if (!on) {
+        web.answers += web.typed + " ";
+        return;
+    }
+    std::string lines, last;
     for (const Drawn& d : web.drawn_lately)
-        if (still_seen(d)) lines += (lines.empty() ? "" : "\n") + to_utf8(d.cp866);
+        if (still_seen(d)) {
+            last = to_utf8(d.cp866);
+            lines += (lines.empty() ? "" : "\n") + last;
+        }
+    if (!lines.empty()) web.prompt = last;
     web.drawn_lately.clear();
+    web.to_tell.clear();
     web.typed.clear();
     say(0, lines);
+}
+
+// What a curve's read asked for, named ("Введите:k,b" and "1 2": "k = 1, b = 2").
+std::string named_answers() {
+    // Words of text between gaps (any of the characters in gaps).
+    auto words = [](const std::string& text, const char* gaps) {
+        std::vector<std::string> out(1);
+        for (char c : text) {
+            if (std::strchr(gaps, c) == nullptr)
+                out.back() += c;
+            else if (!out.back().empty())
+                out.emplace_back();
+        }
+        if (out.back().empty()) out.pop_back();
+        return out;
+    };
+    const std::size_t colon = web.prompt.find(':');
+    const std::vector<std::string> names = colon == std::string::npos
+                                               ? std::vector<std::string>{}
+                                               : words(web.prompt.substr(colon + 1), ", ");
+    const std::vector<std::string> numbers = words(web.answers, " ");
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < numbers.size(); ++i)
+        out += (out.empty() ? "" : ", ") + names[i] + " = " + numbers[i];
+    return out;
+}
+
+// Tells a screen reader, at most twice a second, the words of the panel and
+// the readout drawn since it was last told (a menu's items, the readout's
+// numbers), in their places' order, and a curve once it is drawn (its caption
+// no longer in sight): its family and its parameters. Gives the milliseconds
+// until it has more to tell, or -1.
+constexpr std::uint64_t tell_every_us = 500000;
+int tell_words() {
+    const std::uint64_t now = now_us();
+    const bool more = web.to_tell.size() > 0 || (web.caption_pending && !web.keys_wanted);
+    if (now - web.told_us < tell_every_us)
+        return more ? static_cast<int>((web.told_us + tell_every_us - now + 999) / 1000) : -1;
+    std::string text;
+    if (web.caption_pending && !web.keys_wanted && !still_seen(web.caption)) {
+        web.caption_pending = false;
+        const std::string named = named_answers();
+        text = "График " + to_utf8(web.caption.cp866) + (named.empty() ? "" : ": " + named);
+    } else if (!web.to_tell.empty()) {
+        // The panel's words first, the readout's on a line of their own.
+        std::vector<Drawn> seen;
+        for (const Drawn& d : web.to_tell)
+            if (still_seen(d)) seen.push_back(d);
+        web.to_tell.clear();
+        // A few strings: sorted in place by insertion.
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            for (std::size_t j = i;
+                 j > 0 && (seen[j].y != seen[j - 1].y ? seen[j].y < seen[j - 1].y
+                                                      : seen[j].x < seen[j - 1].x);
+                 --j)
+                std::swap(seen[j], seen[j - 1]);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const bool row = i > 0 && seen[i].y == seen[i - 1].y;
+            const bool part = i > 0 && in_readout(seen[i].x, seen[i].y) !=
+                                           in_readout(seen[i - 1].x, seen[i - 1].y);
+            text += (i == 0 ? "" : part ? "\n" : row ? " " : ", ") + to_utf8(seen[i].cp866);
+        }
+    }
+    if (text.empty() || text == web.told) return -1;
+    web.told = text;
+    web.told_us = now;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        say(2, text.substr(from, end - from));
+    say(2, text.substr(from));
+    return -1;
 }
 
 } // namespace
@@ -633,6 +780,7 @@ void text_input(bool on) {
 
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
+    int due = tell_words();
     if (web.display && !web.first_kept && timeout_ms != 0) {
         web.first_picture = screen().pixels;
         web.first_kept = true;
@@ -643,14 +791,19 @@ bool next_event(Event& e, int timeout_ms) {
         return pop(e);
     }
     if (timeout_ms < 0) {
-        while (web.pending.size() == 0) suspend(-1);
+        while (web.pending.size() == 0) {
+            suspend(due);
+            due = tell_words();
+        }
         return pop(e);
     }
     const std::uint64_t deadline = now_us() + static_cast<std::uint64_t>(timeout_ms) * 1000u;
     while (web.pending.size() == 0) {
         const std::uint64_t now = now_us();
         if (now >= deadline) break;
-        suspend(static_cast<int>((deadline - now + 999) / 1000));
+        const int left = static_cast<int>((deadline - now + 999) / 1000);
+        suspend(due > 0 && due < left ? due : left);
+        due = tell_words();
     }
     return pop(e);
 }
@@ -724,6 +877,11 @@ void end_program(int code) {
     for (;;) js_wait(-1);
 }
 
+// The module's code addresses (the offset converter's) are offsets into it already.
+std::uintptr_t code_offset(const void* place) {
+    return reinterpret_cast<std::uintptr_t>(place);
+}
+
 } // namespace platform::backend
 
 // Called from the page.
@@ -734,16 +892,39 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, int x, int y, int button, int to
     platform::backend::pointer(kind, x, y, button, touch != 0);
 }
 
-// Whether the screen shows another picture than the one the program first
-// waited with (the page asks before it is left then).
-EMSCRIPTEN_KEEPALIVE int web_picture_changed() {
+// Whether there are curves on the field: pixels of the field, off the panel,
+// the readout's box and the words drawn, that differ from the picture the
+// program first waited with (the page asks before it is left then). The
+// field lies 50 pixels in from each edge, the panel in its top left corner,
+// the readout's box below the panel at the left edge.
+EMSCRIPTEN_KEEPALIVE int web_curves_shown() {
     using namespace platform::backend;
-    return web.first_kept && platform::screen().pixels != web.first_picture ? 1 : 0;
+    const platform::Screen& s = platform::screen();
+    const std::size_t n = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+    if (!web.first_kept || s.pixels.size() != n || web.first_picture.size() != n) return 0;
+    constexpr int margin = 50;
+    for (int y = margin + 1; y < s.height - margin; ++y)
+        for (int x = margin + 1; x < s.width - margin; ++x) {
+            if (in_panel(x, y) || in_readout(x, y)) continue;
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
+                                  static_cast<std::size_t>(x);
+            if (s.pixels[i] != web.first_picture[i] && (web.worded.size() != n || !web.worded[i]))
+                return 1;
+        }
+    return 0;
 }
 
-// A character the text field took in.
+// A character the text field or the page's keypad took in.
 EMSCRIPTEN_KEEPALIVE void web_typed(std::uint32_t code_point) {
     platform::backend::push_text(static_cast<char32_t>(code_point));
+}
+
+// A key of the page's keypad or the field's editing: 0 Enter, 1 Backspace,
+// 2 Esc, 3 Tab.
+EMSCRIPTEN_KEEPALIVE void web_key(int key) {
+    using platform::Key;
+    static constexpr Key keys[] = {Key::Enter, Key::Backspace, Key::Escape, Key::Tab};
+    if (key >= 0 && key < 4) platform::backend::push_key(keys[key]);
 }
 
 // The display's refresh interval as the page measured it.

@@ -77,6 +77,7 @@
 #include <vector>
 
 #include "platform/backends/layout.h"
+#include "platform/backends/native_image.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
@@ -1146,6 +1147,10 @@ void end_program(int code) {
         flush_by(w.err, deadline);
     }
     ExitProcess(static_cast<UINT>(code));
+}
+
+std::uintptr_t code_offset(const void* place) {
+    return native_image::offset(place);
 }
 
 } // namespace platform::backend

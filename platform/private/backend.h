@@ -12,7 +12,10 @@
 //   watch_text()                the words drawn, for a screen reader.
 // Everything else it needs comes in through these calls. The scripted backend,
 // which stands for a whole machine in tests, also resets the platform and
-// sets its screen size and mouse vector.
+// sets its screen size and mouse vector. Of the platform's private headers a
+// backend thus includes only this one, screen.h, mouse_driver.h, text_watch.h
+// and ring.h (a container), the scripted one input.h too; tests/architecture.sh
+// checks it.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +101,12 @@ bool announce_end(int code);
 // Ends the program with that exit code; the picture has been presented. A
 // backend only ends the process (or, for a page, stops for good).
 [[noreturn]] void end_program(int code);
+
+// A code address of this program as its own symbols give it, so that a
+// run-time error's place is the same from run to run wherever the loader put
+// the code; 0 for a null place or one outside the executable. A backend of a
+// native executable hands it to native_image.h.
+std::uintptr_t code_offset(const void* place);
 
 } // namespace backend
 } // namespace platform

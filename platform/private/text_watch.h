@@ -9,10 +9,13 @@
 namespace platform {
 
 struct ShownText {
-    // A string outtextxy drew, or a line the console wrote.
-    enum Place : std::uint8_t { Drawn, Console } place = Drawn;
+    // A string outtextxy drew, a line the console wrote, or the line being
+    // read as it now stands (told at the read's start and after each key that
+    // changes it).
+    enum Place : std::uint8_t { Drawn, Console, Typed } place = Drawn;
     std::string_view cp866; // valid during the call only
-    // What outtextxy drew on: its box (clipped by nothing) and its colour number.
+    // Where it is drawn: its box (clipped by nothing; a typed line's from its
+    // first cell, as if it did not wrap) and its colour number.
     int x = 0, y = 0, width = 0, height = 0;
     int colour = 0;
 };

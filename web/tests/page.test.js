@@ -88,10 +88,12 @@ async function press(page, x, y) {
   const p = await h.page_point(page, x, y);
   await page.touchscreen.tap(p.x, p.y);
 }
-// Text from a phone's keyboard into the field it types in, else keys.
+// Text from a phone's keyboard into the field it types in, brought up by a
+// tap on the field, else keys.
 async function type(page, text) {
-  if (tapped.has(page)) await page.keyboard.insertText(text);
-  else await page.keyboard.type(text);
+  if (!tapped.has(page)) return page.keyboard.type(text);
+  if (await page.evaluate(() => document.activeElement.id) !== 'keys') await page.locator('#keys').tap();
+  await page.keyboard.insertText(text);
 }
 async function open_in(window) {
   const page = await h.open(browser, server.url, windows[window]);
@@ -148,7 +150,9 @@ describe('scale and pointer', () => {
         assert.equal(shot.at(left - 1, y), colour.blue);
         assert.equal(shot.at(left + c.device, y), colour.blue);
       } else {
-        assert.ok(box.width >= 0.9 * vw || box.height >= 0.9 * vh,
+        // A touch screen keeps room for the keypad.
+        const room = options.hasTouch ? 0.85 : 0.9;
+        assert.ok(box.width >= room * vw || box.height >= room * vh,
           `canvas ${box.width} x ${box.height} in ${vw} x ${vh}`);
       }
       await press(page, 195, 95);
@@ -226,10 +230,11 @@ describe('a plot with typed parameters', () => {
       assert.equal(await h.pixel(page, 369, 169), colour.blue);
       await click_item_row1(page, c.touch);
       if (c.touch) {
-        // The text field is focused, so that a device keyboard comes up, and
-        // takes what that keyboard types: text input, not keys.
-        assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+        // The text field shows; a tap on it brings up the device keyboard,
+        // whose text it takes: text input, not keys.
         assert.ok((await page.locator('#keys').boundingBox()).width > 50, 'the field is hidden');
+        await page.locator('#keys').tap();
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
         await page.keyboard.insertText('1 2');
       } else {
         // The canvas has the keys; no field shows up where nothing was touched.
@@ -258,8 +263,8 @@ describe('a keyboard that composes before it commits', () => {
   it('gives each character once: "12 3" draws y = 12*x + 3', async () => {
     const page = await open_in('portrait');
     await click_item_row1(page, true);
+    await page.locator('#keys').tap();
     assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
-    assert.equal(await page.locator('#keys').getAttribute('inputmode'), 'decimal');
     const cdp = await page.context().newCDPSession(page);
     for (const text of ['1', '12'])
       await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
@@ -271,6 +276,169 @@ describe('a keyboard that composes before it commits', () => {
     assert.equal(await page.locator('#status').getAttribute('data-exit-code'), null, 'ended');
     await page.context().close();
   });
+});
+
+describe('the page\'s keypad', () => {
+  // An iPhone's size, touch only: the read is finished by taps alone, the
+  // field showing what is asked and what is typed, the keys big enough for a
+  // thumb and off the picture.
+  it('finishes "-0.5 2.5" and Enter by taps on a phone: y = -0.5*x + 2.5', async () => {
+    const page = await open_in('portrait');
+    await click_item_row1(page, true);
+    const keypad = page.locator('#keypad');
+    await keypad.waitFor({ state: 'visible' });
+    const picture = await page.locator('#canvas').boundingBox();
+    for (const b of await keypad.locator('button').all()) {
+      const r = await b.boundingBox();
+      assert.ok(r.width >= 44 && r.height >= 44, `key «${await b.textContent()}» ${r.width} x ${r.height}`);
+      assert.ok(r.y >= picture.y + picture.height || r.x >= picture.x + picture.width,
+        `key «${await b.textContent()}» over the picture`);
+    }
+    const tap = (text) => keypad.getByRole('button', { name: text, exact: true }).tap();
+    for (const k of ['1', 'Сброс', 'минус', '0', 'точка', '5', 'Пробел', '2', 'точка', '9', 'Стереть', '5'])
+      await tap(k);
+    assert.ok(await h.until(async () => (await page.locator('#keys').inputValue()) === '-0.5 2.5'),
+      `the field shows «${await page.locator('#keys').inputValue()}»`);
+    assert.equal(await page.locator('#asked').textContent(), 'y=k*x+b — Введите:k,b');
+    assert.equal(await page.getByLabel('y=k*x+b — Введите:k,b').getAttribute('id'), 'keys');
+    await tap('Ввод');
+    // x = -5, y = 5 on the line.
+    assert.ok(await h.wait_pixel(page, 269, 189, colour.green), 'no line y = -0.5*x + 2.5');
+    assert.ok(await keypad.isHidden() || !(await page.locator('#reader').evaluate(
+      (r) => getComputedStyle(r).visibility === 'visible')), 'the keypad stays after the read');
+    await page.context().close();
+  });
+});
+
+describe('a small phone on its side', () => {
+  // 568 x 320: the picture keeps its size and place while a number is read,
+  // the keypad beside it.
+  it('keeps the picture as it was while a number is read', async () => {
+    const page = await h.open(browser, server.url,
+      { viewport: { width: 568, height: 320 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    const before = await page.locator('#canvas').boundingBox();
+    await click_item_row1(page, true);
+    await page.locator('#keypad').waitFor({ state: 'visible' });
+    assert.deepEqual(await page.locator('#canvas').boundingBox(), before);
+    const enter = await page.locator('#keypad .enter').boundingBox();
+    assert.ok(enter.y + enter.height <= 320 && enter.x >= before.x + before.width, `«Ввод» at ${JSON.stringify(enter)}`);
+    await page.context().close();
+  });
+});
+
+describe('a device keyboard over the panel', () => {
+  // The visible part of the window (visualViewport, stood in for here, as a
+  // headless browser has no device keyboard) ends above the field: the field
+  // goes just above its end, the picture stays; and back when it goes down.
+  it('has the field placed above it, the picture as it was', async () => {
+    const context = await browser.newContext(windows.portrait);
+    await context.addInitScript(() => {
+      const view = new EventTarget();
+      Object.assign(view, { offsetLeft: 0, offsetTop: 0, width: 390, height: 844, scale: 1 });
+      Object.defineProperty(window, 'visualViewport', { value: view, configurable: true });
+      window.keyboard_up = (height) => { view.height = height; view.dispatchEvent(new Event('resize')); };
+    });
+    const page = await context.newPage();
+    tapped.add(page);
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.Module && Module.plotterFirstFrameMs !== undefined);
+    const picture = await page.locator('#canvas').boundingBox();
+    await click_item_row1(page, true);
+    await page.locator('#keys').tap();
+    const down = await page.locator('#keys').boundingBox();
+    assert.ok(down.y + down.height > 300, `the field at ${down.y} already above 300`);
+    await page.evaluate(() => window.keyboard_up(300));
+    await h.until(async () => (await page.locator('#keys').boundingBox()).y < 300);
+    const up = await page.locator('#keys').boundingBox();
+    assert.ok(up.y >= 0 && up.y + up.height <= 300, `the field at ${up.y}-${up.y + up.height}, the keyboard at 300`);
+    assert.deepEqual(await page.locator('#canvas').boundingBox(), picture);
+    await page.keyboard.insertText('1 2');
+    assert.equal(await page.locator('#keys').inputValue(), '1 2');
+    await page.evaluate(() => window.keyboard_up(844));
+    assert.ok(await h.until(async () => (await page.locator('#keys').boundingBox()).y === down.y), 'the field stayed up');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    await context.close();
+  });
+});
+
+describe('accessibility rules (axe-core)', () => {
+  // No violation at the start, in a read and after an error's end.
+  it('finds nothing at the start, in a read, after a run-time error', async () => {
+    const page = await open_in('portrait');
+    const check = async (when) => {
+      if (!await page.evaluate(() => !!window.axe)) await page.addScriptTag({ path: require.resolve('axe-core') });
+      const { violations } = await page.evaluate(() => axe.run(document));
+      assert.deepEqual(violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [], when);
+    };
+    await check('at the start');
+    await click_item_row1(page, true);
+    await check('in a read');
+    await type(page, '2,5');
+    await page.keyboard.press('Enter');
+    assert.equal((await h.exit_code(page)).code, 106);
+    await check('after the error');
+    await page.context().close();
+  });
+});
+
+describe('exact pixels', () => {
+  // Device pixels per frame pixel for a window and a display: whole where the
+  // screen allows one, the picture's corner on a device pixel too.
+  const cases = [
+    { viewport: [320, 568], dpr: 2, device: 1 },
+    { viewport: [2560, 1440], dpr: 1, device: 3 },
+    { viewport: [1280, 720], dpr: 2, device: 3 },
+    { viewport: [1400, 1100], dpr: 1, device: 2 },
+    { viewport: [844, 390], dpr: 3, device: null },
+  ];
+  for (const c of cases) {
+    const [width, height] = c.viewport;
+    it(`${width} x ${height} at ${c.dpr}: ${c.device ?? 'filling the room,'} device pixels a frame pixel`, async () => {
+      const page = await h.open(browser, server.url, { viewport: { width, height }, deviceScaleFactor: c.dpr });
+      const box = await page.locator('#canvas').boundingBox();
+      const device = box.width * c.dpr / 640;
+      if (c.device) {
+        assert.ok(Math.abs(device - c.device) < 1e-6, `${device} device pixels a frame pixel`);
+        for (const v of [box.x, box.y]) assert.ok(Math.abs(v * c.dpr - Math.round(v * c.dpr)) < 1e-6, `corner ${v}`);
+      } else {
+        assert.ok(box.height >= height - 1e-6 || box.width >= width - 1e-6, `${box.width} x ${box.height}`);
+      }
+      await page.context().close();
+    });
+  }
+});
+
+describe('keys from composing keyboards and typographic signs', () => {
+  // A key-down of a composing keyboard (229) that names its key, then the text
+  // it inserts; and the signs autocorrecting keyboards type.
+  const cases = [
+    { name: 'a 229 key-down before its text gives the character once: "5 1" is 5*x + 1',
+      steps: async (cdp) => {
+        for (const c of ['5', ' ', '1']) {
+          await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: c, windowsVirtualKeyCode: 229 });
+          await cdp.send('Input.insertText', { text: c });
+          await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: c, windowsVirtualKeyCode: 229 });
+        }
+      }, line: '5 1', at: [324, 204] },
+    { name: 'a typographic minus U+2212 and an en dash are minus signs: "−1 –2" is -x - 2',
+      steps: (cdp) => cdp.send('Input.insertText', { text: '\u22121 \u20132' }), line: '-1 -2', at: [329, 269] },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      const page = await open_in('landscape');
+      await click_item_row1(page, true);
+      await page.locator('#keys').tap();
+      const cdp = await page.context().newCDPSession(page);
+      await c.steps(cdp);
+      await cdp.detach();
+      assert.ok(await h.until(async () => (await page.locator('#keys').inputValue()) === c.line),
+        `the field shows «${await page.locator('#keys').inputValue()}»`);
+      await page.keyboard.press('Enter');
+      assert.ok(await h.wait_pixel(page, ...c.at, colour.green), 'no line');
+      await page.context().close();
+    });
+  }
 });
 
 describe('the page fits the window', () => {
@@ -326,7 +494,7 @@ describe('keys pressed while no number is read', () => {
 describe('ways out', () => {
   // Each case ends the program; then the last picture stays and nothing reacts.
   const cases = [
-    { name: 'a comma in a number: run-time error 106', code: 106, message: true,
+    { name: 'a comma in a number: run-time error 106', code: 106, message: true, meaning: 'неверный формат числа',
       console: /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
       steps: async (page) => {
         await click_item_row1(page, false);
@@ -336,6 +504,7 @@ describe('ways out', () => {
     // Dropped instead of kept as its code page 866 byte, the letter would leave
     // one number on the line, and the read would wait for the next.
     { name: 'a Cyrillic letter for a number: run-time error 106', code: 106, message: true,
+      meaning: 'неверный формат числа',
       console: /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
       steps: async (page) => {
         await click_item_row1(page, false);
@@ -344,6 +513,7 @@ describe('ways out', () => {
         await page.keyboard.press('Enter');
       } },
     { name: 'Ctrl+C while a number is read: 255, no message', code: 255, console: /^$/,
+      meaning: 'прервана клавишами Ctrl\\+Break',
       steps: async (page) => {
         await click_item_row1(page, false);
         await page.keyboard.type('12');
@@ -358,7 +528,7 @@ describe('ways out', () => {
       await c.steps(page);
       const end = await h.exit_code(page);
       assert.equal(end.code, c.code);
-      assert.match(end.text, new RegExp(`завершилась с кодом ${c.code}\\.`));
+      assert.match(end.text, new RegExp(`завершилась с кодом ${c.code}${c.meaning ? ': ' + c.meaning : ''}\\.`));
       assert.match(await page.locator('#console').inputValue(), c.console);
       if (c.code !== 0) assert.ok(await echoed(page), 'the typed line is gone from the screen');
       // The message's "R" on the line after the echo, where the panel was green.
@@ -429,31 +599,56 @@ describe('the picture kept', () => {
     await page.context().close();
   });
 
-  // Closing the tab (as a reload would) with curves on the field asks first;
-  // with the picture as it started, it does not (a key pressed, so that the
-  // browser would let the page ask).
+  // Closing the tab (as a reload would) asks first only with curves on the
+  // field (a key pressed first, so that the browser would let the page ask).
+  const plot = async (page) => {
+    await click_item_row1(page, false);
+    await page.keyboard.type('1 2');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+  };
   const cases = [
-    { name: 'with a curve on the field, asks', curve: true },
-    { name: 'with the picture as it started, does not ask', curve: false },
+    { name: 'with a curve on the field, asks', asks: true, steps: plot },
+    { name: 'with the picture as it started, does not ask', asks: false,
+      steps: async (page) => { await page.keyboard.press('5'); } },
+    { name: 'after one press on the field (the menu), does not ask', asks: false,
+      steps: async (page) => {
+        await page.keyboard.press('5');
+        await h.click(page, 300, 300);
+        assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
+      } },
+    { name: 'after a drag that shows the readout, does not ask', asks: false,
+      steps: async (page) => {
+        await page.keyboard.press('5');
+        await h.move(page, 400, 300);
+        await page.mouse.down();
+        await h.move(page, 430, 330);
+        assert.ok(await h.until(async () => (await h.count(page, 0, 110, 90, 120, colour.blue)) < 900),
+          'no readout');
+        await page.mouse.up();
+      } },
+    { name: 'after «очистка экрана» took the curve away, does not ask', asks: false,
+      steps: async (page) => {
+        await plot(page);
+        await h.click(page, 300, 300);
+        assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
+        await h.click(page, 195, 95);
+        assert.ok(await h.wait_pixel(page, 50, 14, colour.brown), 'page 2 never showed');
+        await h.click(page, 15, 75);
+        assert.ok(await h.wait_pixel(page, 369, 169, colour.blue), 'the curve stayed');
+      } },
   ];
   for (const c of cases) {
     it(`leaving the page ${c.name}`, async () => {
       const page = await h.open(browser, server.url);
-      if (c.curve) {
-        await click_item_row1(page, false);
-        await page.keyboard.type('1 2');
-        await page.keyboard.press('Enter');
-        assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
-      } else {
-        await page.keyboard.press('5');
-        await page.waitForTimeout(200);
-      }
+      await c.steps(page);
+      await page.waitForTimeout(100);
       let asked = null;
       page.on('dialog', (d) => { asked = d.type(); d.accept(); });
       const closed = new Promise((r) => page.once('close', r));
       await page.close({ runBeforeUnload: true });
       await closed;
-      assert.equal(asked, c.curve ? 'beforeunload' : null);
+      assert.equal(asked, c.asks ? 'beforeunload' : null);
       await page.context().close();
     });
   }
@@ -462,14 +657,16 @@ describe('the picture kept', () => {
 describe('a program that cannot start', () => {
   // Each says so in Russian in one sentence, and why; no developer's text.
   const cases = [
-    { name: 'plotter.wasm missing', edit: (n, b) => n === 'plotter.wasm' ? null : b,
-      says: /^Программа не запустилась: на сервере нет файла plotter\.wasm \(ответ 404\)\.$/ },
-    { name: 'plotter.wasm cut short', edit: (n, b) => n === 'plotter.wasm' ? b.subarray(0, b.length >> 1) : b,
-      says: /^Программа не запустилась: файл plotter\.wasm повреждён\.$/ },
-    { name: 'plotter.wasm blocked', block: '**/plotter.wasm',
-      says: /^Программа не запустилась: файл plotter\.wasm не загрузился: нет связи с сервером или браузер его не пропустил\.$/ },
-    { name: 'plotter.js missing', edit: (n, b) => n === 'plotter.js' ? null : b,
-      says: /^Программа не запустилась: на сервере нет файла plotter\.js \(ответ 404\)\.$/ },
+    { name: 'plotter.wasm missing', edit: (n, b) => n.endsWith('.wasm') ? null : b,
+      says: /^Программа не запустилась: на сервере нет файла plotter\.[0-9a-f]{12}\.wasm \(ответ 404\)\.$/ },
+    { name: 'plotter.wasm cut short', edit: (n, b) => n.endsWith('.wasm') ? b.subarray(0, b.length >> 1) : b,
+      says: /^Программа не запустилась: файл plotter\.[0-9a-f]{12}\.wasm повреждён\.$/ },
+    { name: 'plotter.wasm blocked', block: '**/*.wasm',
+      says: /^Программа не запустилась: файл plotter\.[0-9a-f]{12}\.wasm не загрузился: нет связи с сервером или браузер его не пропустил\.$/ },
+    { name: 'plotter.js missing', edit: (n, b) => /^plotter\..*\.js$/.test(n) ? null : b,
+      says: /^Программа не запустилась: на сервере нет файла plotter\.[0-9a-f]{12}\.js \(ответ 404\)\.$/ },
+    { name: 'page.js missing', edit: (n, b) => /^page\..*\.js$/.test(n) ? null : b,
+      says: /^Программа не запустилась: файл page\.[0-9a-f]{12}\.js не загрузился\.$/ },
     { name: 'no WebAssembly in the browser', script: () => { delete window.WebAssembly; },
       says: /^Программа не запустилась: этот браузер не выполняет WebAssembly\.$/ },
   ];
@@ -492,15 +689,44 @@ describe('a program that cannot start', () => {
       }
     });
   }
-  it('without JavaScript, a line says it is needed', async () => {
-    const context = await browser.newContext({ javaScriptEnabled: false });
+  it('without JavaScript, a line says it is needed, in sight on a phone on its side', async () => {
+    const context = await browser.newContext({ javaScriptEnabled: false, ...windows.landscape });
     const page = await context.newPage();
     await page.goto(server.url);
     assert.equal(await page.locator('.noscript').textContent(),
       'Программа не запустилась: в браузере выключен JavaScript.');
     assert.ok(await page.locator('.noscript').isVisible());
+    const line = await page.locator('.noscript').boundingBox();
+    assert.ok(line.y >= 0 && line.y + line.height <= 390, `the line at ${line.y} in a window 390 high`);
     assert.ok(await page.locator('#status').isHidden(), '«Загрузка…» shows');
     await context.close();
+  });
+});
+
+describe('layout shift', () => {
+  // Measured by the browser's own layout-shift entries (Lighthouse is not
+  // run here): from navigation to a read, the page's script coming late as on
+  // a slow network, so that the first paint is the style sheet's alone.
+  for (const w of ['landscape', 'portrait', 'desktop', 'maximised'])
+  it(`stays under 0.05 from loading to a read, page.js late: ${w}`, async () => {
+    const context = await browser.newContext(windows[w]);
+    await context.route(/\/page(\.[0-9a-f]+)?\.js$/, async (route) => {
+      await new Promise((r) => setTimeout(r, 600));
+      await route.continue();
+    });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.Module && Module.plotterFirstFrameMs !== undefined);
+    if (windows[w].isMobile) tapped.add(page);
+    await click_item_row1(page, !!windows[w].isMobile);
+    await page.waitForTimeout(300);
+    const shift = await page.evaluate(() => new Promise((resolve) => {
+      new PerformanceObserver((list) => resolve(list.getEntries().reduce((a, e) => a + e.value, 0)))
+        .observe({ type: 'layout-shift', buffered: true });
+      setTimeout(resolve, 500, 0);
+    }));
+    assert.ok(shift < 0.05, `layout shift ${shift}`);
+    await page.context().close();
   });
 });
 
@@ -544,8 +770,17 @@ describe('the live region', () => {
       `told ${JSON.stringify(await lines())}`);
     await page.keyboard.press('Enter');
     assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    // The curve drawn, its family and parameters; the menu's items as it shows;
+    // the readout's numbers while the button is held.
+    const told_line = async (re) => h.until(async () => (await lines()).some((l) => re.test(l)), 3000);
+    assert.ok(await told_line(/^График y=k\*x\+b: k = 1, b = 2$/), `told ${JSON.stringify(await lines())}`);
+    await h.move(page, 300, 300);
+    await page.mouse.down();
+    assert.ok(await told_line(/^y=sqr\(x\), y=k\*x\+b, a\*sqrt\(x\)\+b, r\*r=a\*x\*x\+b\*y\*y, /),
+      `told ${JSON.stringify(await lines())}`);
+    assert.ok(await told_line(/^x= -?[0-9.]+ y= -?[0-9.]+$/), `told ${JSON.stringify(await lines())}`);
+    await page.mouse.up();
     // A second read: the first one's lines give way to its own.
-    await h.click(page, 300, 300);
     assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
     await click_item_row1(page, false);
     await page.keyboard.type('2,5');
@@ -554,6 +789,7 @@ describe('the live region', () => {
     const told = await lines();
     assert.deepEqual(told.slice(0, 3), ['y=k*x+b', 'Введите:k,b', '2,5']);
     assert.match(told[3], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+    assert.equal(told[4], 'Ошибка 106: неверный формат числа.');
     await page.context().close();
   });
 });
@@ -562,8 +798,9 @@ describe('the site', () => {
   it('is the page\'s files alone: titled «Графопостроитель», its icons drawn by the icon tool', async () => {
     const fs = require('node:fs'), path = require('node:path');
     const files = fs.readdirSync(h.page_dir, { recursive: true }).sort();
-    assert.deepEqual(files, ['icons', 'icons/192.png', 'icons/32.png', 'icons/512.png', 'icons/64.png',
-      'index.html', 'manifest.webmanifest', 'page.css', 'page.js', 'plotter.js', 'plotter.wasm', 'sw.js']);
+    assert.deepEqual(files.map((f) => f.replace(/\.[0-9a-f]{12}\./, '.#.')).sort(), ['icons', 'icons/192.png',
+      'icons/32.png', 'icons/512.png', 'icons/64.png', 'icons/maskable-512.png', 'index.html', 'manifest.webmanifest', 'page.#.css',
+      'page.#.js', 'plotter.#.js', 'plotter.#.wasm', 'sw.js']);
     const page = await h.open(browser, server.url);
     assert.equal(await page.title(), 'Графопостроитель');
     const manifest = await (await page.request.get(server.url + 'manifest.webmanifest')).json();
@@ -575,12 +812,22 @@ describe('the site', () => {
     assert.ok(icons.includes('icons/32.png') && manifest.icons.some((i) => i.sizes === '512x512'));
     for (const src of new Set(icons)) {
       const png = h.decode_png(await (await page.request.get(server.url + src)).body());
-      const n = Number(path.basename(src, '.png'));
+      const n = Number(/(\d+)\.png$/.exec(src)[1]);
       assert.equal(png.width, n, src);
       // The field's blue in the corner, the brown axis through the middle.
       assert.equal(png.at(0, 0), colour.blue, src);
-      assert.equal(png.at((n - 1) >> 1, n >> 3), colour.brown, src);
+      assert.equal(png.at((n - 1) >> 1, n >> 3), src.includes('maskable') ? colour.blue : colour.brown, src);
     }
+    // A maskable icon: nothing but the field's blue outside the middle circle
+    // of four fifths of its width, the axes inside it.
+    const maskable = manifest.icons.find((i) => i.purpose === 'maskable');
+    const png = h.decode_png(await (await page.request.get(server.url + maskable.src)).body());
+    const outside = [];
+    for (let y = 0; y < 512; y += 2)
+      for (let x = 0; x < 512; x += 2)
+        if (Math.hypot(x - 255.5, y - 255.5) > 0.4 * 512 && png.at(x, y) !== colour.blue) outside.push([x, y]);
+    assert.deepEqual(outside.slice(0, 3), [], 'drawn outside the safe circle');
+    assert.equal(png.at(255, 255 - 100), colour.brown, 'no axis inside');
     await page.context().close();
   });
 });
@@ -599,6 +846,90 @@ describe('offline', () => {
     await page.keyboard.press('Enter');
     assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
     await page.context().close();
+  });
+});
+
+describe('one build at a time', () => {
+  // Build B is this one's program, marked in its script and in a custom
+  // section of its WebAssembly, put into a site by the build's own step. A
+  // page that had A, loading B with a slow WebAssembly, runs one build whole;
+  // a page of B learns that a new version (A again) is ready.
+  it('a new build with a slow WebAssembly runs whole, never with the old one; a new version is said', async () => {
+    const fs = require('node:fs'), os = require('node:os'), path = require('node:path');
+    const http = require('node:http');
+    const { execFileSync } = require('node:child_process');
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'plotter-build-b-'));
+    const program = path.join(tmp, 'program'), site_b = path.join(tmp, 'site');
+    const built = path.join(h.page_dir, '..', 'program');
+    fs.mkdirSync(program);
+    fs.cpSync(h.page_dir, site_b, { recursive: true });
+    fs.writeFileSync(path.join(program, 'plotter.js'),
+      fs.readFileSync(path.join(built, 'plotter.js'), 'utf8') + '\nModule.plotterBuild = "B";\n');
+    fs.writeFileSync(path.join(program, 'plotter.wasm'), Buffer.concat([fs.readFileSync(path.join(built, 'plotter.wasm')),
+      Buffer.from([0, 7, 5, ...Buffer.from('buildB')])]));
+    execFileSync('cmake', [`-DPROGRAM_DIR=${program}`, `-DWEB_DIR=${path.join(h.root, 'web')}`, `-DSITE=${site_b}`,
+      '-P', path.join(h.root, 'cmake', 'web_site.cmake')]);
+    const store_b = /const store = '([^']+)'/.exec(fs.readFileSync(path.join(site_b, 'sw.js'), 'utf8'))[1];
+    let dir = h.page_dir;
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+      '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+    const server = http.createServer((req, res) => {
+      const name = new URL(req.url, 'http://x').pathname.slice(1) || 'index.html';
+      const from = dir;
+      fs.readFile(path.join(from, name), (err, bytes) => {
+        if (err) { res.writeHead(404).end(); return; }
+        const send = () => res.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' })
+          .end(bytes);
+        if (from === site_b && name.endsWith('.wasm')) setTimeout(send, 6000); else send();
+      });
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const context = await browser.newContext();
+    try {
+      await context.addInitScript(() => {
+        const mark = (bytes) => WebAssembly.compile(bytes).then((m) => {
+          const s = WebAssembly.Module.customSections(m, 'build');
+          window.wasm_build = s.length ? new TextDecoder().decode(s[0]) : 'A';
+        }, () => {});
+        const streaming = WebAssembly.instantiateStreaming, plain = WebAssembly.instantiate;
+        WebAssembly.instantiateStreaming = async (source, imports) => {
+          const r = await source;
+          await mark(await r.clone().arrayBuffer());
+          return streaming.call(WebAssembly, r, imports);
+        };
+        WebAssembly.instantiate = async (b, imports) => {
+          if (!(b instanceof WebAssembly.Module)) await mark(b);
+          return plain.call(WebAssembly, b, imports);
+        };
+      });
+      const page = await context.newPage();
+      const started = () => page.waitForFunction(() => window.Module && Module.plotterFirstFrameMs !== undefined,
+        null, { timeout: 20000 });
+      const builds = () => page.evaluate(() => [Module.plotterBuild || 'A', window.wasm_build]);
+      await page.goto(url);
+      await started();
+      assert.ok(await h.until(() => page.evaluate(() => !!navigator.serviceWorker.controller), 10000), 'no worker');
+      assert.deepEqual(await builds(), ['A', 'A']);
+      dir = site_b;
+      await page.reload();
+      await started();
+      const [js, wasm] = await builds();
+      assert.equal(js, wasm, `script of build ${js} with the WebAssembly of build ${wasm}`);
+      assert.equal(await page.locator('#status').getAttribute('data-failed'), null);
+      // Once B's worker keeps B alone, A is served again: a new version for this page.
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      assert.ok(await h.until(() => page.evaluate(async (b) => (await caches.keys()).join() === b, store_b), 20000),
+        'build B never kept');
+      dir = h.page_dir;
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await page.locator('#update').waitFor({ state: 'visible', timeout: 10000 });
+      assert.match(await page.locator('#update').textContent(), /^Готова новая версия программы/);
+    } finally {
+      await context.close();
+      await new Promise((r) => server.close(r));
+      fs.rmSync(tmp, { recursive: true, force: true });
+    }
   });
 });
 
