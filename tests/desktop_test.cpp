@@ -3,9 +3,12 @@
 // included), the nearest-neighbour scaling, the pictures the screenshot key
 // saves, and text input asked for only while a line is read.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include "platform/backends/layout.h"
 #include "platform/backends/picture_file.h"
 #include "platform/backends/posix_process.h"
+#include "wrapped.h"
 
 namespace {
 
@@ -334,10 +338,32 @@ TEST(Layout, WindowIsTheLargestWholeMultipleThatFits) {
         EXPECT_EQ(layout::window_factor(640, 480, c.w, c.h), c.factor) << c.name;
 }
 
-// A scratch home folder, and the environment as it was afterwards.
+// Links fail as on a file system without them while this is set.
+bool no_links = false;
+
+} // namespace
+
+extern "C" int REAL_link(const char*, const char*);
+extern "C" int WRAP_link(const char* from, const char* to) {
+    if (no_links) return errno = EPERM, -1;
+    return REAL_link(from, to);
+}
+extern "C" int REAL_linkat(int, const char*, int, const char*, int);
+extern "C" int WRAP_linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    if (no_links) return errno = EPERM, -1;
+    return REAL_linkat(from_dir, from, to_dir, to, flags);
+}
+
+namespace {
+
+// A scratch home folder, the current folder in it, and the environment and
+// the current folder as they were afterwards.
 class PictureFiles : public ::testing::Test {
   protected:
     void SetUp() override {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        was_in = here;
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "TZ"}) {
             const char* v = std::getenv(name);
             saved.push_back({name, v ? v : "", v != nullptr});
@@ -349,8 +375,11 @@ class PictureFiles : public ::testing::Test {
         unsetenv("XDG_CONFIG_HOME");
         setenv("TZ", "UTC", 1);
         tzset();
+        ASSERT_EQ(chdir(home.c_str()), 0);
     }
     void TearDown() override {
+        no_links = false;
+        EXPECT_EQ(chdir(was_in.c_str()), 0);
         for (const auto& s : saved) s.set ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
         tzset();
         std::system(("rm -rf '" + home + "'").c_str());
@@ -364,14 +393,14 @@ class PictureFiles : public ::testing::Test {
         bool set;
     };
     std::vector<Saved> saved;
-    std::string home;
+    std::string home, was_in;
 };
 
 struct FolderCase {
     const char* name;
     const char* user_dirs; // contents of ~/.config/user-dirs.dirs, or null
     std::vector<std::string> folders;
-    std::string expected; // under home; "-" for none
+    std::string expected; // under $HOME; "-" for none
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) {
@@ -402,20 +431,45 @@ const FolderCase folder_settings[] = {
      "Pictures"},
     {"no settings: ~/Pictures", nullptr, {"Pictures"}, "Pictures"},
     {"no settings, no ~/Pictures", nullptr, {}, "-"},
+    // The file read as the shell reads it.
+    {"$HOME/. is home itself", "XDG_PICTURES_DIR=\"$HOME/.\"\n", {"Pictures"}, "Pictures"},
+    {"$HOME// is home itself too", "XDG_PICTURES_DIR=\"$HOME//\"\n", {"Pictures"}, "Pictures"},
+    {"$HOMEfoo is another variable, not $HOME",
+     "XDG_PICTURES_DIR=\"$HOMEfoo\"\n",
+     {"../hfoo", "Pictures"},
+     "Pictures"},
+    {"escaped quotes and backslashes",
+     "XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\" \\\\ 2\"\n",
+     {"My \"Pics\" \\ 2", "Pictures"},
+     "My \"Pics\" \\ 2"},
+    {"the last of two assignments",
+     "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n",
+     {"A", "B"},
+     "B"},
+    {"unquoted, with a comment", "XDG_PICTURES_DIR=$HOME/B # mine\n", {"A", "B"}, "B"},
+    {"single quotes keep $HOME as it is",
+     "XDG_PICTURES_DIR='$HOME/B'\n",
+     {"B", "Pictures"},
+     "Pictures"},
+    {"dot-dots resolved", "XDG_PICTURES_DIR=\"$HOME/../h/B/\"\n", {"B"}, "B"},
+    {"a relative path is ignored", "XDG_PICTURES_DIR=\"B\"\n", {"B", "Pictures"}, "Pictures"},
 };
 
 using PicturesFolder = CaseOf<PictureFiles, FolderCase>;
 
+// $HOME is a folder in the scratch one, so that a folder beside it can be named.
 TEST_P(PicturesFolder, ComesFromTheUsersSettings) {
     const FolderCase& c = GetParam();
-    for (const auto& f : c.folders) mkdir_p(home + "/" + f);
+    const std::string h = home + "/h";
+    setenv("HOME", h.c_str(), 1);
+    for (const auto& f : c.folders) mkdir_p(h + "/" + f);
     if (c.user_dirs) {
-        mkdir_p(home + "/.config");
+        mkdir_p(h + "/.config");
         std::string text = c.user_dirs;
-        if (auto at = text.find("HOME_ABS"); at != std::string::npos) text.replace(at, 8, home);
-        write(home + "/.config/user-dirs.dirs", text);
+        if (auto at = text.find("HOME_ABS"); at != std::string::npos) text.replace(at, 8, h);
+        write(h + "/.config/user-dirs.dirs", text);
     }
-    EXPECT_EQ(picture_file::pictures_dir(), c.expected == "-" ? "" : home + "/" + c.expected);
+    EXPECT_EQ(picture_file::pictures_dir(), c.expected == "-" ? "" : h + "/" + c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(, PicturesFolder, ::testing::ValuesIn(folder_settings), CaseName{});
@@ -426,6 +480,50 @@ TEST_F(PictureFiles, XdgConfigHomeMovesTheSettingsFile) {
     write(home + "/elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Shots\"\n");
     setenv("XDG_CONFIG_HOME", (home + "/elsewhere").c_str(), 1);
     EXPECT_EQ(picture_file::pictures_dir(), home + "/Shots");
+}
+
+// Relative values of HOME and XDG_CONFIG_HOME would let the folder the
+// program starts in decide where pictures go: they are ignored.
+TEST_F(PictureFiles, RelativeHomeOrConfigFolderIsIgnored) {
+    mkdir_p(home + "/cfg");
+    mkdir_p(home + "/Shots");
+    mkdir_p(home + "/Pictures");
+    write(home + "/cfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + home + "/Shots\"\n");
+    setenv("XDG_CONFIG_HOME", "cfg", 1);
+    EXPECT_EQ(picture_file::pictures_dir(), home + "/Pictures");
+    unsetenv("XDG_CONFIG_HOME");
+    mkdir_p(home + "/rel/Pictures");
+    setenv("HOME", "rel", 1);
+    EXPECT_EQ(picture_file::pictures_dir(), "");
+}
+
+// Every folder passed over on the way to where the picture goes is named with
+// the reason; a picture in the current folder is named by its full path.
+TEST_F(PictureFiles, FoldersPassedOverAreNamedAndThePathIsFull) {
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint32_t palette[16] = {};
+    mkdir_p(home + "/.config");
+    write(home + "/Pictures", "a file, not a folder");
+    struct Case {
+        const char* setting;
+        std::string reason;
+    } cases[] = {
+        {"\"$HOME/Bilder\"", home + "/Bilder: " + std::strerror(ENOENT)},
+        {"\"Bilder\"", "Bilder: not an absolute path"},
+        {"\"$PICTURES\"", "\"$PICTURES\": not a path of the form \"$HOME/...\" or \"/...\""},
+    };
+    for (const Case& c : cases) {
+        write(home + "/.config/user-dirs.dirs",
+              std::string("XDG_PICTURES_DIR=") + c.setting + "\n");
+        std::vector<std::string> failures;
+        const std::string path = picture_file::save(picture_file::picture_folders(), pixels, 2, 2,
+                                                    palette, 1700000000, failures);
+        EXPECT_EQ(path, home + "/plotter-20231114-221320.png") << c.setting;
+        EXPECT_EQ(failures, (std::vector<std::string>{
+                                c.reason, home + "/Pictures: " + std::strerror(ENOTDIR)}))
+            << c.setting;
+        unlink(path.c_str());
+    }
 }
 
 // A FIFO where the settings file should be is not waited on.
@@ -482,7 +580,7 @@ TEST_F(PictureFiles, SavedByTimeWithASuffixRatherThanOverwriting) {
 TEST_F(PictureFiles, AFolderThatTakesNothingIsNamedAndPassedOver) {
     const std::uint8_t pixels[4] = {1, 2, 3, 4};
     std::uint32_t palette[16] = {};
-    std::vector<std::string> folders = {"/proc", home + "/missing"};
+    std::vector<picture_file::Folder> folders = {"/proc", home + "/missing"};
     std::vector<std::string> reasons = {std::strerror(ENOENT), std::strerror(ENOENT)};
     if (geteuid() != 0) { // the superuser writes into a read-only folder as well
         mkdir_p(home + "/locked");
@@ -496,10 +594,84 @@ TEST_F(PictureFiles, AFolderThatTakesNothingIsNamedAndPassedOver) {
               home + "/plotter-20231114-221320.png");
     ASSERT_EQ(failures.size(), reasons.size());
     for (std::size_t i = 0; i < reasons.size(); ++i)
-        EXPECT_EQ(failures[i], folders[i] + ": " + reasons[i]);
+        EXPECT_EQ(failures[i], folders[i].path + ": " + reasons[i]);
     failures.clear();
     EXPECT_EQ(picture_file::save({"/proc"}, pixels, 2, 2, palette, 1700000000, failures), "");
     EXPECT_EQ(failures.size(), 1u);
+}
+
+// A folder whose path leaves no room for the name is named too.
+TEST_F(PictureFiles, AFolderTooLongForTheNameIsNamed) {
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint32_t palette[16] = {};
+    std::string deep = home;
+    while (deep.size() < 4075 - 201) deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(4075 - deep.size() - 1, 'e');
+    ASSERT_EQ(deep.size(), 4075u);
+    mkdir_p(deep);
+    std::vector<std::string> failures;
+    EXPECT_EQ(picture_file::save({deep, home}, pixels, 2, 2, palette, 1700000000, failures),
+              home + "/plotter-20231114-221320.png");
+    EXPECT_EQ(failures, (std::vector<std::string>{deep + ": " + std::strerror(ENAMETOOLONG)}));
+}
+
+// Where links fail, each picture is created under its own name, only if that
+// is free: the third within a second is the -2.
+TEST_F(PictureFiles, WithoutLinksTheNamesAreStillTriedInTurn) {
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint32_t palette[16] = {};
+    mkdir_p(home + "/Pictures");
+    no_links = true;
+    std::vector<std::string> failures;
+    for (const char* suffix : {"", "-1", "-2"})
+        EXPECT_EQ(picture_file::save({home + "/Pictures", home}, pixels, 2, 2, palette, 1700000000,
+                                     failures),
+                  home + "/Pictures/plotter-20231114-221320" + suffix + ".png");
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    for (const std::string& name : files_in(home + "/Pictures")) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        EXPECT_TRUE(png_image_begin_read_from_file(&image, (home + "/Pictures/" + name).c_str()))
+            << name;
+        png_image_free(&image);
+    }
+}
+
+// A signal that ends the process in the middle of a picture leaves no file
+// behind, nor a picture that is not whole.
+TEST_F(PictureFiles, AnEndInTheMiddleLeavesNoFile) {
+    const int w = 1600, h = 1200;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 28);
+    std::uint32_t palette[16] = {};
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<std::string> failures;
+            for (std::time_t t = 1700000000;; ++t)
+                picture_file::save({home}, pixels.data(), w, h, palette, t, failures);
+        }
+        usleep(static_cast<useconds_t>(20000 + 7919 * round % 60000));
+        kill(child, round % 2 ? SIGQUIT : SIGUSR1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    int pictures = 0;
+    for (const std::string& name : files_in(home)) {
+        ASSERT_EQ(name.rfind("plotter-", 0), 0u) << name << " left";
+        ++pictures;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (home + "/" + name).c_str())) << name;
+        image.format = PNG_FORMAT_GRAY;
+        std::vector<png_byte> grey(PNG_IMAGE_SIZE(image));
+        EXPECT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr))
+            << name << " is not whole";
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 TEST_F(PictureFiles, PngHoldsThePaletteColoursOfEveryPixel) {

@@ -28,7 +28,9 @@
 // desktop entry's name, and says so when the program has ended. SIGINT from a
 // terminal is Ctrl+Break; SIGTERM and SIGHUP end at once. The refresh
 // rate is the display mode's, 60 Hz when the display does not tell. No display
-// is also what SDL's offscreen and dummy video drivers mean.
+// is also what SDL's video drivers other than a window system's mean. A lost X
+// display ends the program, with the code it announced if it was waiting at
+// its end.
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -37,7 +39,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,8 @@ struct Sdl {
     // The window's title, and until when a notice stands in its place (0: none).
     std::string title;
     std::uint64_t notice_until_us = 0;
+    // The exit code announced at the end, which a lost display ends with; 1 before.
+    int end_code = 1;
 };
 
 Sdl sdl;
@@ -351,19 +354,40 @@ const char* window_title() {
     return tr("Plotter");
 }
 
+// The title, as UTF-8. SDL converts it by the process's character type, which
+// stays the C locale: a locale of UTF-8 would change the key text X gives SDL.
+// On X the names are set directly, as UTF-8 (SDL's WM_NAME would hold the
+// UTF-8 bytes as if they were Latin-1).
+void put_title(const char* utf8) {
+    SDL_SetWindowTitle(sdl.window, utf8);
+#ifdef PLOTTER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* d = info.info.x11.display;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+    const int size = static_cast<int>(std::strlen(utf8));
+    const Atom utf8_string = XInternAtom(d, "UTF8_STRING", False);
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME", "WM_NAME", "WM_ICON_NAME"})
+        XChangeProperty(d, info.info.x11.window, XInternAtom(d, name, False), utf8_string, 8,
+                        PropModeReplace, bytes, size);
+    XFlush(d);
+#endif
+}
+
 // How long a notice stays in the title.
 constexpr std::uint64_t notice_us = 4'000'000;
 
 void set_title(const std::string& title) {
     sdl.title = title;
     sdl.notice_until_us = 0;
-    if (sdl.window) SDL_SetWindowTitle(sdl.window, title.c_str());
+    if (sdl.window) put_title(title.c_str());
 }
 
 // The title says text for a few seconds, then what it said before.
 void notice(const std::string& text) {
     if (!sdl.window) return;
-    SDL_SetWindowTitle(sdl.window, text.c_str());
+    put_title(text.c_str());
     sdl.notice_until_us = std::max<std::uint64_t>(now_us() + notice_us, 1);
 }
 
@@ -527,6 +551,27 @@ void mouse_event(EventKind kind, int wx, int wy, int button) {
         push(Event{.kind = EventKind::Paste, .button = 2});
 }
 
+// Drivers that give a window: SDL's others (dummy, offscreen, evdev, ...) draw
+// nowhere anyone sees.
+bool window_system(const char* driver) {
+    if (!driver) return false;
+    for (const char* name : {"x11", "wayland", "windows", "emscripten"})
+        if (std::strcmp(driver, name) == 0) return true;
+    return false;
+}
+
+#ifdef PLOTTER_X11
+// The X server has gone (it ended, or the connection broke): there is nothing
+// left to show or ask, so the program ends with what it would have ended with.
+int display_lost(Display*) {
+    posix_process::write_error(
+        "plotter: " + std::string(tr("the connection to the display was lost")) + "\n");
+    posix_process::flush_at_end(200);
+    picture_file::abandon();
+    _exit(sdl.end_code);
+}
+#endif
+
 void wake_from_interrupt() {
     if (const Uint32 type = sdl.wake_event.load(); type != 0) {
         SDL_Event ev{};
@@ -645,9 +690,6 @@ bool window_manager_runs() {
 bool open_display(int width, int height) {
     // Before SDL starts threads of its own, which must leave the signals alone.
     posix_process::start(wake_from_interrupt, picture_file::abandon);
-    // Window titles are UTF-8, which X converts by the C library's character
-    // type: in the plain C locale a title beyond ASCII would not be set.
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -666,11 +708,13 @@ bool open_display(int width, int height) {
     for (int fd : {saved_stderr, null_fd})
         if (fd >= 0) close(fd);
     if (failed != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    if (!window_system(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+#ifdef PLOTTER_X11
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(display_lost);
+#endif
     sdl.frame_w = width;
     sdl.frame_h = height;
     sdl.fullscreen = true;
@@ -695,6 +739,7 @@ bool open_display(int width, int height) {
         close_display();
         return false;
     }
+    set_title(window_title());
     int win_w = 0, win_h = 0, px_w = 0, px_h = 0;
     SDL_GetWindowSize(sdl.window, &win_w, &win_h);
     SDL_GetWindowSizeInPixels(sdl.window, &px_w, &px_h);
@@ -756,22 +801,30 @@ bool next_event(Event& e, int timeout_ms) {
         return std::all_of(sdl.pending.begin(), sdl.pending.end(),
                            [](const Event& p) { return p.kind == EventKind::MouseMove; });
     };
+    // Output kept for a full pipe is offered again every refresh meanwhile.
+    const int kept_ms = std::max(1, static_cast<int>(sdl.refresh_interval_us / 1000));
     while (sdl.pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
         if (!sdl.window) return false;
+        const bool kept = posix_process::output_kept();
+        if (kept) posix_process::send_kept();
         SDL_Event ev;
         int got = 0;
         // A notice in the title ends a wait to end itself.
         const int notice_ms = notice_left_ms();
         if (timeout_ms < 0) {
-            got = notice_ms < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, notice_ms);
+            int wait = notice_ms;
+            if (kept) wait = wait < 0 ? kept_ms : std::min(wait, kept_ms);
+            got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
         } else {
-            const int left = notice_ms < 0 ? left_ms() : std::min(left_ms(), notice_ms);
+            int left = notice_ms < 0 ? left_ms() : std::min(left_ms(), notice_ms);
+            if (kept && left > 0) left = std::min(left, kept_ms);
             got = left > 0 ? SDL_WaitEventTimeout(&ev, left) : SDL_PollEvent(&ev);
         }
         if (!got && sdl.notice_until_us != 0 && now_us() >= sdl.notice_until_us) {
             end_notice_if_due();
             continue;
         }
+        if (!got && kept && (timeout_ms < 0 || left_ms() > 0)) continue;
         if (!got) {
             if (!sdl.pending.empty()) break;
             sdl.found_nothing_at = now_us();
@@ -839,6 +892,7 @@ Language language() {
 
 bool announce_end(int code) {
     if (!sdl.window) return true;
+    sdl.end_code = code;
     const std::string c = std::to_string(code);
     set_title(code == errBreak
                   ? tr("%s — the program was interrupted (Ctrl+C), exit code %s", window_title(), c)
