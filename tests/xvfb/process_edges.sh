@@ -103,7 +103,7 @@ timeout 0.5 cat <&9 >"$work/rest" || true
 [ "$(cat "$work/rest")" = "ошибка инициализации" ] || fail "a drained pipe, no display: $(cat "$work/rest")"
 echo >&7
 wait_exit
-[ "$exit_code" = 0 ] || fail "a drained pipe, no display: exit code $exit_code"
+[ "$exit_code" = 1 ] || fail "a drained pipe, no display: exit code $exit_code"
 exec 7>&- 9>&-
 echo "ok: a drained pipe"
 
