@@ -95,17 +95,22 @@ const AnswerCase answers[] = {
 
 using RunTimeErrorAnswer = CaseOf<Afresh, AnswerCase>;
 
-TEST_P(RunTimeErrorAnswer, EndsWithItsCodeOnceAnswered) {
-    const AnswerCase& c = GetParam();
-    plot_then_err();
+// The program's exit code once the end that script led to is answered as c
+// says, or -1 while it still waits.
+int answered(void (*script)(), const AnswerCase& c) {
+    script();
     headless::after_ms(1500);
     c.answer();
-    int code = -1;
     try {
-        code = headless::run(plotter_main);
+        return headless::run(plotter_main);
     } catch (const headless::ScriptExhausted&) {
+        return -1;
     }
-    EXPECT_EQ(code, c.ends ? 106 : -1) << "-1: still waiting";
+}
+
+TEST_P(RunTimeErrorAnswer, EndsWithItsCodeOnceAnswered) {
+    const AnswerCase& c = GetParam();
+    EXPECT_EQ(answered(plot_then_err, c), c.ends ? 106 : -1) << "-1: still waiting";
     if (!c.ends) {
         // The cursor goes on following the pointer meanwhile, on the display too.
         EXPECT_EQ(platform::cursor().x, 500);
@@ -145,15 +150,7 @@ using BreakAnswer = CaseOf<Afresh, AnswerCase>;
 
 TEST_P(BreakAnswer, EndsWith255OnceAnswered) {
     const AnswerCase& c = GetParam();
-    plot_then_break();
-    headless::after_ms(1500);
-    c.answer();
-    int code = -1;
-    try {
-        code = headless::run(plotter_main);
-    } catch (const headless::ScriptExhausted&) {
-    }
-    EXPECT_EQ(code, c.ends ? 255 : -1) << "-1: still waiting";
+    EXPECT_EQ(answered(plot_then_break, c), c.ends ? 255 : -1) << "-1: still waiting";
 }
 
 INSTANTIATE_TEST_SUITE_P(, BreakAnswer, ::testing::ValuesIn(answers), CaseName{});
