@@ -35,7 +35,8 @@ constexpr auto notice6 = cp866("Для выхода<<enter>>");
     outtextxy(130, 300, notice6);
     skipline();
     checkio();
-    halt(0);
+    // The program could not run.
+    halt(1);
 }
 
 // The new page's boxes and captions come with the next repaint, on the next

@@ -1,11 +1,15 @@
 // Time per call of the drawing primitives on the 640 x 480 screen (headless,
 // no display), of the same primitives through libgd on a 640 x 480 palette
 // image, and of plain memset over the same bytes where a primitive is a fill
-// (the floor no fill can beat). Every timed call changes the pixels it covers.
-// A table follows the results: the ratios, and how many pixels ours and
-// libgd's leave different when each draws the figure once on a cleared image.
-// The panel repaint, run on every pass of the main loop while a button is
-// held, is timed too.
+// (the floor no fill can beat). Every timed call changes the pixels it covers
+// (colours in turn), so that none is a repeat the drawing layer passes over;
+// a clear is timed after a fill of the whole screen, the pair beside two
+// memsets, with nothing paused inside the loop. A table follows the results:
+// the ratios, and how many pixels ours and libgd's leave different when each
+// draws the figure once on a cleared image. The panel repaint, run on every
+// pass of the main loop while a button is held, is timed beside comparing the
+// panel's rows with a copy of them (the least a repaint that changes nothing
+// could cost without knowing which rows changed).
 //
 //   bench_graphics [benchmark flags]
 
@@ -54,17 +58,17 @@ const std::vector<Vertex>& polyline() {
 // ---------------------------------------------------------------------------
 // Ours.
 
-void ours_cleardevice(benchmark::State& state) {
+void ours_fill_and_clear(benchmark::State& state) {
     open_screen();
-    setfillstyle(1, 1);
+    int colour = 1;
     for (auto _ : state) {
-        state.PauseTiming();
+        setfillstyle(1, colour);
         bar(0, 0, 639, 479); // something to clear
-        state.ResumeTiming();
         cleardevice();
+        colour = 3 - colour; // 1 and 2 in turn
     }
 }
-BENCHMARK(ours_cleardevice)->Name("ours/clear screen");
+BENCHMARK(ours_fill_and_clear)->Name("ours/fill and clear screen");
 
 void ours_floodfill(benchmark::State& state) {
     open_screen();
@@ -80,7 +84,10 @@ BENCHMARK(ours_floodfill)->Name("ours/flood fill whole screen");
 void ours_polyline(benchmark::State& state) {
     open_screen();
     const std::vector<Vertex>& v = polyline();
+    int colour = 15;
     for (auto _ : state) {
+        setcolor(colour);
+        colour = 29 - colour; // 15 and 14 in turn
         moveto(v[0].x, v[0].y);
         for (std::size_t i = 1; i < v.size(); ++i) lineto(v[i].x, v[i].y);
     }
@@ -89,7 +96,12 @@ BENCHMARK(ours_polyline)->Name("ours/polyline 2001 vertices");
 
 void ours_rectangle(benchmark::State& state) {
     open_screen();
-    for (auto _ : state) rectangle(0, 0, 200, 100);
+    int colour = 15;
+    for (auto _ : state) {
+        setcolor(colour);
+        rectangle(0, 0, 200, 100);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(ours_rectangle)->Name("ours/rectangle 201x101");
 
@@ -107,13 +119,23 @@ BENCHMARK(ours_bar)->Name("ours/bar 201x101");
 void ours_circle(benchmark::State& state) {
     open_screen();
     const auto r = std::uint64_t(state.range(0));
-    for (auto _ : state) circle(329, 219, r);
+    int colour = 15;
+    for (auto _ : state) {
+        setcolor(colour);
+        circle(329, 219, r);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(ours_circle)->Name("ours/circle")->Arg(30)->Arg(65526);
 
 void ours_outtextxy(benchmark::State& state) {
     open_screen();
-    for (auto _ : state) outtextxy(25, 73, "r*r=a*x*x+b*y*y");
+    int colour = 15;
+    for (auto _ : state) {
+        setcolor(colour);
+        outtextxy(25, 73, "r*r=a*x*x+b*y*y");
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(ours_outtextxy)->Name("ours/outtextxy 15 characters");
 
@@ -150,16 +172,18 @@ BENCHMARK(ours_panel_repaint)->Name("ours/panel repaint");
 // ---------------------------------------------------------------------------
 // The floor: memset of the bytes a fill covers.
 
-void floor_cleardevice(benchmark::State& state) {
+void floor_fill_and_clear(benchmark::State& state) {
     std::vector<std::uint8_t> pixels(640 * 480);
-    int colour = 0;
+    int colour = 1;
     for (auto _ : state) {
         std::memset(pixels.data(), colour, pixels.size());
         benchmark::DoNotOptimize(pixels.data());
-        colour ^= 1;
+        std::memset(pixels.data(), 0, pixels.size());
+        benchmark::DoNotOptimize(pixels.data());
+        colour = 3 - colour;
     }
 }
-BENCHMARK(floor_cleardevice)->Name("floor/clear screen");
+BENCHMARK(floor_fill_and_clear)->Name("floor/fill and clear screen");
 
 void floor_bar(benchmark::State& state) {
     std::vector<std::uint8_t> pixels(640 * 480);
@@ -171,6 +195,25 @@ void floor_bar(benchmark::State& state) {
     }
 }
 BENCHMARK(floor_bar)->Name("floor/bar 201x101");
+
+// The panel's 101 rows of 201 pixels compared with a copy of them.
+void floor_panel_repaint(benchmark::State& state) {
+    open_screen();
+    setbkcolor(1);
+    setcolor(6);
+    blankpanel(2);
+    drawmenupage(1);
+    const std::vector<std::uint8_t> copy = platform::screen().pixels;
+    for (auto _ : state) {
+        const std::uint8_t* px = platform::screen().pixels.data();
+        bool differ = false;
+        for (std::size_t y = 0; y <= 100; ++y)
+            differ |= std::memcmp(px + y * 640, copy.data() + y * 640, 201) != 0;
+        benchmark::DoNotOptimize(differ);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(floor_panel_repaint)->Name("floor/panel repaint");
 
 // ---------------------------------------------------------------------------
 // libgd on a palette image of the same size and colours.
@@ -188,16 +231,16 @@ struct GdImage {
     ~GdImage() { gdImageDestroy(im); }
 };
 
-void gd_cleardevice(benchmark::State& state) {
+void gd_fill_and_clear(benchmark::State& state) {
     GdImage g;
+    int colour = 1;
     for (auto _ : state) {
-        state.PauseTiming();
-        gdImageFilledRectangle(g.im, 0, 0, 639, 479, g.colour[1]);
-        state.ResumeTiming();
+        gdImageFilledRectangle(g.im, 0, 0, 639, 479, g.colour[colour]);
         gdImageFilledRectangle(g.im, 0, 0, 639, 479, g.colour[0]);
+        colour = 3 - colour;
     }
 }
-BENCHMARK(gd_cleardevice)->Name("libgd/clear screen");
+BENCHMARK(gd_fill_and_clear)->Name("libgd/fill and clear screen");
 
 void gd_floodfill(benchmark::State& state) {
     GdImage g;
@@ -212,15 +255,22 @@ BENCHMARK(gd_floodfill)->Name("libgd/flood fill whole screen");
 void gd_polyline(benchmark::State& state) {
     GdImage g;
     const std::vector<Vertex>& v = polyline();
-    for (auto _ : state)
+    int colour = 15;
+    for (auto _ : state) {
         for (std::size_t i = 1; i < v.size(); ++i)
-            gdImageLine(g.im, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, g.colour[15]);
+            gdImageLine(g.im, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y, g.colour[colour]);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(gd_polyline)->Name("libgd/polyline 2001 vertices");
 
 void gd_rectangle(benchmark::State& state) {
     GdImage g;
-    for (auto _ : state) gdImageRectangle(g.im, 0, 0, 200, 100, g.colour[15]);
+    int colour = 15;
+    for (auto _ : state) {
+        gdImageRectangle(g.im, 0, 0, 200, 100, g.colour[colour]);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(gd_rectangle)->Name("libgd/rectangle 201x101");
 
@@ -237,7 +287,11 @@ BENCHMARK(gd_bar)->Name("libgd/bar 201x101");
 void gd_circle(benchmark::State& state) {
     GdImage g;
     const int d = int(2 * state.range(0));
-    for (auto _ : state) gdImageEllipse(g.im, 329, 219, d, d, g.colour[15]);
+    int colour = 15;
+    for (auto _ : state) {
+        gdImageEllipse(g.im, 329, 219, d, d, g.colour[colour]);
+        colour = 29 - colour;
+    }
 }
 BENCHMARK(gd_circle)->Name("libgd/circle")->Arg(30)->Arg(65526);
 
@@ -251,8 +305,16 @@ struct Figure {
 };
 
 const Figure figures[] = {
-    {"clear screen", [] { cleardevice(); },
-     [](GdImage& g) { gdImageFilledRectangle(g.im, 0, 0, 639, 479, g.colour[0]); }},
+    {"fill and clear screen",
+     [] {
+         setfillstyle(1, 1);
+         bar(0, 0, 639, 479);
+         cleardevice();
+     },
+     [](GdImage& g) {
+         gdImageFilledRectangle(g.im, 0, 0, 639, 479, g.colour[1]);
+         gdImageFilledRectangle(g.im, 0, 0, 639, 479, g.colour[0]);
+     }},
     {"flood fill whole screen",
      [] {
          setfillstyle(1, 2);

@@ -1,6 +1,9 @@
 // Presents of the window backend beside the display server's floor, at the
-// whole scales 1 to 6: for each, a private Xvfb whose screen is 640k x 480k,
-// where the backend's window is borderless and as large as the screen.
+// whole scales 1 to 6 and on laptop screens: for each, a private Xvfb, where
+// the backend's window is borderless and as large as the screen. Whole scales
+// on screens of 640k x 480k; then 1366 x 768 and 1440 x 900 both with
+// PLOTTER_SCALE=whole (the frame once on bars) and filled (1.6 and 1.875
+// times, weighted by area), so that what filling costs shows beside both.
 //
 // - full: two frames in which every pixel differs, presented in turn;
 // - cursor: two frames that differ in an 11 x 19 block only (the pointer);
@@ -9,10 +12,16 @@
 // Each full and cursor present is followed by an XSync of a connection of our
 // own, so that the server has done the work. The floor is a plain Xlib window
 // of the same size with an XShm image of the frame already scaled:
-// XShmPutImage of the whole window, or of the block's scaled area, and XSync.
+// XShmPutImage of the picture's area, or of the block's scaled area, and XSync.
 // The two windows are never shown together: the floor's is unmapped while
 // ours is timed, as a window that another covers costs the server nothing to
 // draw into.
+//
+// After them, the weighing alone, with no display: a full frame into a buffer
+// of the screen's size, for the laptop screens and a 400 x 300 window, beside
+// memcpy of the picture's bytes, for three frames: the stripes above, a plot
+// (axes and a sine on the background) and noise, a colour of its own in every
+// pixel, where every output pixel is weighed: the worst case.
 //
 // Plain timing loops with medians, not Google Benchmark: each round times a
 // batch of ours and then a batch of the floor, so that both see the machine
@@ -32,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/layout.h"
 #include "platform/private/backend.h"
 #include "xvfb.h"
 
@@ -53,6 +64,22 @@ constexpr int block_w = 11, block_h = 19, block_x = 320, block_y = 240;
 constexpr std::uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// A screen and the scaling rule in force on it.
+struct Case {
+    const char* label;
+    int screen_w, screen_h;
+    layout::Fit fit;
+};
+
+constexpr Case cases[] = {
+    {"1", 640, 480, layout::Fit::whole},        {"2", 1280, 960, layout::Fit::whole},
+    {"3", 1920, 1440, layout::Fit::whole},      {"4", 2560, 1920, layout::Fit::whole},
+    {"5", 3200, 2400, layout::Fit::whole},      {"6", 3840, 2880, layout::Fit::whole},
+    {"1 whole", 1366, 768, layout::Fit::whole}, {"1.6 fill", 1366, 768, layout::Fit::fill},
+    {"1 whole", 1440, 900, layout::Fit::whole}, {"1.875 fill", 1440, 900, layout::Fit::fill},
+};
+constexpr int case_count = sizeof cases / sizeof cases[0];
 
 // Medians in seconds; error says why the child stopped short.
 struct Result {
@@ -94,15 +121,15 @@ struct Frames {
     }
 };
 
-// An XShm image of the frame scaled k times.
+// An XShm image of the screen showing the frame as the backend lays it out.
 struct ShmImage {
     XShmSegmentInfo info{};
     XImage* image = nullptr;
-    bool make(Display* d, int k, const std::vector<std::uint32_t>& frame) {
+    bool make(Display* d, const layout::View& v, const std::vector<std::uint32_t>& frame) {
         const int s = DefaultScreen(d);
         image = XShmCreateImage(d, DefaultVisual(d, s), DefaultDepth(d, s), ZPixmap, nullptr, &info,
-                                frame_w * k, frame_h * k);
-        if (!image || image->bits_per_pixel != 32) return false;
+                                v.out_w, v.out_h);
+        if (!image || image->bits_per_pixel != 32 || image->bytes_per_line % 4 != 0) return false;
         info.shmid =
             shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
                    IPC_CREAT | 0600);
@@ -113,10 +140,10 @@ struct ShmImage {
         XSync(d, False);
         shmctl(info.shmid, IPC_RMID, nullptr); // gone once both sides detach
         if (!attached) return false;
-        for (int y = 0; y < image->height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(image->data + y * image->bytes_per_line);
-            for (int x = 0; x < image->width; ++x) row[x] = frame[(y / k) * frame_w + x / k];
-        }
+        const int pitch = image->bytes_per_line / 4;
+        auto* pixels = reinterpret_cast<std::uint32_t*>(image->data);
+        layout::fill_bars(v, 0, pixels, pitch);
+        layout::scale(v, frame.data(), {0, 0, frame_w, frame_h}, pixels, pitch);
         return true;
     }
 };
@@ -159,7 +186,7 @@ void settle(int ms) {
     while (Clock::now() < end) platform::backend::next_event(e, 10);
 }
 
-Result measure(int k, int rounds) {
+Result measure(const Case& c, int rounds) {
     Result r;
     const auto fail = [&](const char* why) {
         std::snprintf(r.error, sizeof r.error, "%s", why);
@@ -168,7 +195,11 @@ Result measure(int k, int rounds) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return fail("no X display");
     if (!XShmQueryExtension(d)) return fail("the X server has no MIT-SHM");
-    const int w = frame_w * k, h = frame_h * k;
+    const int w = c.screen_w, h = c.screen_h;
+    const layout::View v = layout::make_view(frame_w, frame_h, w, h, w, h, c.fit);
+    if (layout::chosen_fit() != c.fit) return fail("PLOTTER_SCALE is not the case's");
+    const layout::Rect& picture = v.frame;
+    const layout::Rect block = layout::output_rect(v, {block_x, block_y, block_w, block_h});
     if (!platform::backend::open_display(frame_w, frame_h)) return fail("open_display failed");
     const Frames f;
     platform::backend::present(f.a.data(), frame_w, frame_h, 0, frame_h);
@@ -177,7 +208,7 @@ Result measure(int k, int rounds) {
     if (!window_of_size(d, w, h, None)) return fail("the backend's window is not full-screen");
 
     ShmImage image_a, image_b;
-    if (!image_a.make(d, k, f.a) || !image_b.make(d, k, f.b)) return fail("no XShm image");
+    if (!image_a.make(d, v, f.a) || !image_b.make(d, v, f.b)) return fail("no XShm image");
     const int s = DefaultScreen(d);
     const Window floor_window =
         XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, w, h, 0, BlackPixel(d, s), BlackPixel(d, s));
@@ -195,14 +226,17 @@ Result measure(int k, int rounds) {
         XSync(d, False);
     };
 
-    // The larger the scale, the fewer full presents a batch needs.
-    const int full_batch = std::max(10, 60 / k), small_batch = 200;
+    // The larger the picture, the fewer full presents a batch needs.
+    const int full_batch = static_cast<int>(
+                  std::max<std::int64_t>(10, std::int64_t{60} * frame_w * frame_h /
+                                                 (std::int64_t{picture.w} * picture.h))),
+              small_batch = 200;
     std::vector<double> ours_full, floor_full, ours_cursor, floor_cursor, unchanged, sync_alone;
     // A first round that is not counted: caches and pages warmed.
     for (int round = -1; round < rounds; ++round) {
         std::vector<double> scratch;
-        const auto into = [&](std::vector<double>& v) -> std::vector<double>& {
-            return round < 0 ? scratch : v;
+        const auto into = [&](std::vector<double>& counted) -> std::vector<double>& {
+            return round < 0 ? scratch : counted;
         };
         show_floor(d, floor_window, false);
         present(f.a);
@@ -217,10 +251,11 @@ Result measure(int k, int rounds) {
         time_batch(small_batch, into(sync_alone), [&](int) { XSync(d, False); });
 
         show_floor(d, floor_window, true);
-        time_batch(full_batch, into(floor_full),
-                   [&](int i) { put(i % 2 ? image_a : image_b, 0, 0, w, h); });
+        time_batch(full_batch, into(floor_full), [&](int i) {
+            put(i % 2 ? image_a : image_b, picture.x, picture.y, picture.w, picture.h);
+        });
         time_batch(small_batch, into(floor_cursor), [&](int i) {
-            put(i % 2 ? image_a : image_b, block_x * k, block_y * k, block_w * k, block_h * k);
+            put(i % 2 ? image_a : image_b, block.x, block.y, block.w, block.h);
         });
     }
     r.ours_full = median(ours_full);
@@ -243,15 +278,16 @@ void stop_x() {
     xvfb::end(xvfb_pid);
 }
 
-// The measurement at scale k in a child process, its result through a pipe.
-bool run_scale(int k, int rounds, Result& r) {
+// The measurement of case c in a child process, its result through a pipe.
+bool run_case(const Case& c, int rounds, Result& r) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        const Result mine = measure(k, rounds);
+        setenv("PLOTTER_SCALE", c.fit == layout::Fit::fill ? "fill" : "whole", 1);
+        const Result mine = measure(c, rounds);
         const ssize_t wrote = write(fds[1], &mine, sizeof mine);
         _exit(wrote == static_cast<ssize_t>(sizeof mine) ? 0 : 1);
     }
@@ -269,6 +305,73 @@ bool run_scale(int k, int rounds, Result& r) {
     return r.error[0] == 0;
 }
 
+// A frame as the program draws one: the background, the axes and a sine.
+std::vector<std::uint32_t> plot_frame() {
+    std::vector<std::uint32_t> f(frame_w * frame_h, palette[1]);
+    for (int x = 0; x < frame_w; ++x) f[240 * frame_w + x] = palette[6];
+    for (int y = 0; y < frame_h; ++y) f[y * frame_w + 320] = palette[6];
+    for (int x = 0; x < frame_w; ++x) {
+        const int y = 240 + static_cast<int>(std::lround(100 * std::sin(x / 30.0)));
+        f[y * frame_w + x] = palette[14];
+    }
+    return f;
+}
+
+std::vector<std::uint32_t> noise_frame() {
+    std::vector<std::uint32_t> f(frame_w * frame_h);
+    std::uint32_t seed = 1;
+    for (std::uint32_t& p : f) {
+        seed = seed * 1664525u + 1013904223u;
+        p = palette[seed >> 28];
+    }
+    return f;
+}
+
+// The weighing alone: medians of rounds batches, in milliseconds a frame.
+void weighing_alone(int rounds) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1366, 768}, {1440, 900}, {400, 300}};
+    const Frames f;
+    const std::vector<std::uint32_t> plot = plot_frame(), noise = noise_frame();
+    std::printf("\nThe weighing alone (no display), a full frame into a buffer, beside memcpy of\n"
+                "the picture's bytes; medians of %d rounds.\n\n",
+                rounds);
+    std::printf("%-11s %-11s | %11s %9s %11s %9s | %9s\n", "screen", "picture", "stripes ms",
+                "plot ms", "noise ms", "/memcpy", "memcpy ms");
+    for (const Size& z : sizes) {
+        const layout::View v =
+            layout::make_view(frame_w, frame_h, z.w, z.h, z.w, z.h, layout::Fit::fill);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(z.w) * z.h), copy(out.size());
+        const std::size_t bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(v.frame.w) *
+                                  static_cast<std::size_t>(v.frame.h);
+        const auto time = [&](auto&& step) {
+            std::vector<double> t;
+            for (int round = -1; round < rounds; ++round) {
+                std::vector<double> batch;
+                time_batch(20, batch, step);
+                if (round >= 0) t.push_back(median(batch));
+            }
+            return median(t) * 1e3;
+        };
+        const auto weigh = [&](const std::vector<std::uint32_t>& frame) {
+            return time([&](int) {
+                layout::scale(v, frame.data(), {0, 0, frame_w, frame_h}, out.data(), z.w);
+            });
+        };
+        const double stripes_ms = weigh(f.a), plot_ms = weigh(plot), noise_ms = weigh(noise);
+        const double memcpy_ms = time([&](int i) {
+            std::memcpy(i % 2 ? copy.data() : out.data(), i % 2 ? out.data() : copy.data(), bytes);
+        });
+        const std::string screen = std::to_string(z.w) + "x" + std::to_string(z.h);
+        const std::string picture = std::to_string(v.frame.w) + "x" + std::to_string(v.frame.h);
+        std::printf("%-11s %-11s | %11.3f %9.3f %11.3f %9.2f | %9.3f\n", screen.c_str(),
+                    picture.c_str(), stripes_ms, plot_ms, noise_ms, noise_ms / memcpy_ms,
+                    memcpy_ms);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -276,35 +379,41 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
     signal(SIGPIPE, SIG_IGN);
-    Result results[7];
-    for (int k = 1; k <= 6; ++k) {
-        if (!start_x(frame_w * k, frame_h * k)) {
-            std::fprintf(stderr, "Xvfb did not start at scale %d\n", k);
+    Result results[case_count];
+    for (int i = 0; i < case_count; ++i) {
+        const Case& c = cases[i];
+        if (!start_x(c.screen_w, c.screen_h)) {
+            std::fprintf(stderr, "Xvfb did not start at %dx%d\n", c.screen_w, c.screen_h);
             return 1;
         }
-        const bool ok = run_scale(k, rounds, results[k]);
+        const bool ok = run_case(c, rounds, results[i]);
         stop_x();
         if (!ok) {
-            std::fprintf(stderr, "scale %d: %s\n", k, results[k].error);
+            std::fprintf(stderr, "%dx%d, scale %s: %s\n", c.screen_w, c.screen_h, c.label,
+                         results[i].error);
             return 1;
         }
-        std::fprintf(stderr, "scale %d: done\n", k);
+        std::fprintf(stderr, "%dx%d, scale %s: done\n", c.screen_w, c.screen_h, c.label);
     }
-    std::printf("Presents on a bare Xvfb of 640k x 480k, each with an XSync after it, beside\n"
-                "XShmPutImage + XSync of the same area of the scaled frame; medians of %d rounds.\n"
-                "unchanged: the same frame presented again, the call alone (no XSync after it);\n"
-                "XSync: one round trip to the server alone, for comparison.\n\n",
+    std::printf("Presents on a bare Xvfb, the window full-screen, each with an XSync after it,\n"
+                "beside XShmPutImage + XSync of the same area of the frame already scaled;\n"
+                "medians of %d rounds. full: every pixel of the frame changed; cursor: an\n"
+                "11 x 19 block. 1 whole / fill: PLOTTER_SCALE=whole, or filled and weighted\n"
+                "by area. unchanged: the same frame presented again, the call alone (no XSync\n"
+                "after it); XSync: one round trip to the server alone, for comparison.\n\n",
                 rounds);
-    std::printf("%-5s %-11s | %9s %9s %6s | %10s %10s %6s | %12s %9s\n", "scale", "screen",
+    std::printf("%-10s %-11s | %9s %9s %6s | %10s %10s %6s | %12s %9s\n", "scale", "screen",
                 "full ms", "floor ms", "ratio", "cursor us", "floor us", "ratio", "unchanged us",
                 "XSync us");
-    for (int k = 1; k <= 6; ++k) {
-        const Result& r = results[k];
-        const std::string screen = std::to_string(frame_w * k) + "x" + std::to_string(frame_h * k);
-        std::printf("%-5d %-11s | %9.3f %9.3f %6.2f | %10.1f %10.1f %6.2f | %12.2f %9.1f\n", k,
-                    screen.c_str(), r.ours_full * 1e3, r.floor_full * 1e3,
+    for (int i = 0; i < case_count; ++i) {
+        const Case& c = cases[i];
+        const Result& r = results[i];
+        const std::string screen = std::to_string(c.screen_w) + "x" + std::to_string(c.screen_h);
+        std::printf("%-10s %-11s | %9.3f %9.3f %6.2f | %10.1f %10.1f %6.2f | %12.2f %9.1f\n",
+                    c.label, screen.c_str(), r.ours_full * 1e3, r.floor_full * 1e3,
                     r.ours_full / r.floor_full, r.ours_cursor * 1e6, r.floor_cursor * 1e6,
                     r.ours_cursor / r.floor_cursor, r.ours_unchanged * 1e6, r.sync_alone * 1e6);
     }
+    weighing_alone(rounds);
     return 0;
 }

@@ -105,7 +105,7 @@ install(FILES ${changelog} ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INS
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME plotter)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "plotter developers <plotter@example.org>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive plotter of elementary functions")

@@ -6,7 +6,7 @@
 # driven as a person would, under Wine when it is there.
 #
 #   bash tools/windows-build.sh     the host tools first, then the "windows" workflow preset
-set(PLOTTER_VERSION 1.0.0)
+set(PLOTTER_VERSION ${PROJECT_VERSION})
 enable_language(RC)
 
 # The C++ run-time, winpthreads and zlib go into each program.

@@ -8,6 +8,8 @@ set(PLOTTER_WRAPPED
   readoutstep=_Z11readoutstepv                          # readoutstep()
   finishplot=_Z10finishplotv                            # finishplot()
   next_event=_ZN8platform7backend10next_eventERNS_5EventEi # platform::backend::next_event
+  link=link                                             # link(2), for a file system without links
+  linkat=linkat                                         # linkat(2), likewise
 )
 
 set(wrapped_header "// Generated from cmake/wrapped.cmake; do not edit.\n#pragma once\n")

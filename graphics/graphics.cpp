@@ -25,6 +25,7 @@ void startgraphics() {
         checkio();
         skipline();
         checkio();
-        halt(0);
+        // The program could not run.
+        halt(1);
     }
 }

@@ -200,14 +200,23 @@ std::string to_utf8(std::string_view cp866_bytes) {
 
 // --- Keys and lines ---
 
-[[noreturn]] void end_by_break() {
+// Ctrl+Break in the window leaves the picture with the "^C" on it until the
+// person answers it, as a run-time error does; an interrupt from the terminal
+// was the person there choosing to end now.
+[[noreturn]] void end_by_break(platform::BreakFrom from) {
     if (graphics()) {
         write_cells("^C");
         next_row();
+        if (from == platform::BreakFrom::Window) platform::end_run_when_seen(errBreak);
     } else {
         platform::backend::terminal_write("^C\n");
     }
     platform::end_run(errBreak);
+}
+
+void take_break() {
+    if (const platform::BreakFrom b = platform::take_break(); b != platform::BreakFrom::None)
+        end_by_break(b);
 }
 
 platform::KeyPress wait_key() {
@@ -215,7 +224,7 @@ platform::KeyPress wait_key() {
     // Even a key typed ahead means the program has moved on from the mouse.
     platform::note_keyboard_wait();
     for (;;) {
-        if (platform::take_break()) end_by_break();
+        take_break();
         if (platform::pop_key(k)) return k;
         platform::pump_keys(-1);
     }
@@ -265,11 +274,11 @@ void edit_line() {
 // The end of standard input counts as an empty line. An interrupt while the
 // line is read ends the program as Ctrl+Break does.
 void terminal_line() {
-    if (platform::take_break()) end_by_break();
+    take_break();
     std::string text;
     const bool got = platform::backend::terminal_read_line(text);
     platform::pump_events(0);
-    if (platform::take_break()) end_by_break();
+    take_break();
     if (!got) {
         con.input_ended = true;
         text.clear();

@@ -16,6 +16,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PLOTTER_VECTOR_FILL 1
+#endif
+
 #include "platform/private/backend.h"
 #include "platform/private/screen.h"
 #include "platform/private/text_watch.h"
@@ -102,6 +107,83 @@ bool any_different(const std::uint8_t* p, std::size_t n, std::uint8_t c) {
     return n > k && std::memcmp(p + k, solid[c].data(), n - k) != 0;
 }
 
+// Rows of n bytes of colour c, stride apart from p on. Rows too short for a
+// memset call to pay for (a bar of 201 x 101 is 101 of them) are written in
+// line, by overlapping stores as wide as the processor has where we know its
+// widest; long ones, and other processors, take memset.
+#ifdef PLOTTER_VECTOR_FILL
+constexpr std::size_t short_row = 2048;
+
+// Two stores of x, at p and at p + n - sizeof x, cover n from sizeof x to
+// twice that.
+template <class T>
+[[gnu::always_inline]] inline void store_pair(std::uint8_t* p, std::size_t n, const T& x) {
+    std::memcpy(p, &x, sizeof x);
+    std::memcpy(p + n - sizeof x, &x, sizeof x);
+}
+
+// n below 32 bytes.
+[[gnu::always_inline]] inline void fill_under32(std::uint8_t* p, std::size_t n, std::uint8_t c) {
+    const u64 w = lanes_one * c;
+    if (n >= 16)
+        store_pair(p, n, _mm_set1_epi64x(std::int64_t(w)));
+    else if (n >= 8)
+        store_pair(p, n, w);
+    else if (n >= 4)
+        store_pair(p, n, std::uint32_t(w));
+    else
+        for (std::size_t i = 0; i < n; ++i) p[i] = c;
+}
+
+[[gnu::target("avx2")]] void fill_rows_avx2(std::uint8_t* p, std::size_t stride, std::size_t n,
+                                            std::size_t rows, std::uint8_t c) {
+    const __m256i v = _mm256_set1_epi8(char(c));
+    for (; rows > 0; --rows, p += stride) {
+        if (n < 32) {
+            fill_under32(p, n, c);
+            continue;
+        }
+        for (std::size_t i = 0; i + 32 < n; i += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 32), v);
+    }
+}
+
+[[gnu::target("avx512f,avx512bw,avx2")]] void fill_rows_avx512(std::uint8_t* p, std::size_t stride,
+                                                               std::size_t n, std::size_t rows,
+                                                               std::uint8_t c) {
+    const __m512i v = _mm512_set1_epi8(char(c));
+    const __m256i half = _mm256_set1_epi8(char(c));
+    for (; rows > 0; --rows, p += stride) {
+        if (n < 32) {
+            fill_under32(p, n, c);
+        } else if (n < 64) {
+            store_pair(p, n, half);
+        } else {
+            for (std::size_t i = 0; i + 64 < n; i += 64) _mm512_storeu_si512(p + i, v);
+            _mm512_storeu_si512(p + n - 64, v);
+        }
+    }
+}
+
+// The widest stores the processor has: 64, 32 or 0 for none of ours.
+const int store_width = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") ? 64 : __builtin_cpu_supports("avx2") ? 32 : 0;
+}();
+#endif
+
+void fill_rows(std::uint8_t* p, std::size_t stride, std::size_t n, std::size_t rows,
+               std::uint8_t c) {
+#ifdef PLOTTER_VECTOR_FILL
+    if (n <= short_row) {
+        if (store_width == 64) return fill_rows_avx512(p, stride, n, rows, c);
+        if (store_width == 32) return fill_rows_avx2(p, stride, n, rows, c);
+    }
+#endif
+    for (; rows > 0; --rows, p += stride) std::memset(p, c, n);
+}
+
 // Writes pixels of one colour, and moves the screen's generation on once when
 // any of them took a new value, marking the band of rows they lie in. Kept
 // locally: pixel stores could alias the screen's own fields.
@@ -135,7 +217,7 @@ class Pen {
     void run(std::size_t i, std::size_t n) {
         assert(i + n <= scr.pixels.size());
         if (n == 0 || (first_ > last_ && !any_different(px_ + i, n, c_))) return;
-        std::memset(px_ + i, c_, n);
+        fill_rows(px_ + i, 0, n, 1, c_);
         took(i, i + n - 1);
     }
 
@@ -149,6 +231,24 @@ class Pen {
     std::size_t first_ = SIZE_MAX, last_ = 0; // pixels that took new values, first to last
 };
 
+// Rows top to top + rows - 1 of colour c from column left, n pixels each.
+// Rows that hold the colour already are passed over up to the first that does
+// not; from there on the rows are written without a look, and marked as one
+// band.
+void fill_band(int top, int rows, std::size_t left, std::size_t n, std::uint8_t c) {
+    const std::size_t w = std::size_t(scr.width);
+    assert(n > 0 && left + n <= w && top >= 0 && rows > 0 && top + rows <= scr.height);
+    std::uint8_t* p = scr.pixels.data() + std::size_t(top) * w + left;
+    int k = 0;
+    while (k < rows && !any_different(p, n, c)) ++k, p += w;
+    if (k == rows) return;
+    if (n == w)
+        fill_rows(p, 0, n * std::size_t(rows - k), 1, c); // whole rows: one run
+    else
+        fill_rows(p, w, n, std::size_t(rows - k), c);
+    scr.changed(top + k, top + rows - 1);
+}
+
 std::size_t index_of(i128 x, i128 y) {
     return std::size_t(y * scr.width + x);
 }
@@ -161,6 +261,104 @@ bool on_screen(i128 x, i128 y) {
 u64 distance(coord a, coord b) {
     return a <= b ? u64(b) - u64(a) : u64(a) - u64(b);
 }
+
+// The row y, or the one just off the screen on its side.
+int row_of(i128 y) {
+    return int(std::clamp<i128>(y, -1, scr.height));
+}
+
+// ---------------------------------------------------------------------------
+// Calls done lately.
+//
+// A line, rectangle or string drawn again with the same arguments and state
+// changes nothing while no pixel changed in its rows since it was last drawn:
+// its pixels hold its colour still. A flood fill from the same place in the
+// same colour up to the same border changes nothing while no pixel changed in
+// the rows it covered, nor in the rows beside them where its border lies. So
+// the menu panel, drawn over itself on every pass with a button held, costs a
+// look at its rows' generations. A call that changed pixels is remembered
+// only where it is already, or is a fill: the segments of a new curve would
+// push the others out.
+
+enum class Kind : std::uint8_t { none, line, rectangle, text, fill };
+
+// Each field is stored whole, so that reading it back soon after never waits
+// for the pieces of a wider store.
+struct Call {
+    std::uint32_t what = 0; // see describe
+    coord x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::array<u64, 4> text{}; // eight characters a word, the first in the lowest byte
+
+    friend bool operator==(const Call& a, const Call& b) {
+        return a.what == b.what && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 &&
+               ((a.text[0] ^ b.text[0]) | (a.text[1] ^ b.text[1]) | (a.text[2] ^ b.text[2]) |
+                (a.text[3] ^ b.text[3])) == 0;
+    }
+};
+
+// The kind of call, its colour, its style (a fill's border; text's size and
+// direction) and the length of its text, a byte each.
+std::uint32_t describe(Kind kind, std::uint8_t colour, std::uint8_t style = 0,
+                       std::size_t length = 0) {
+    return std::uint32_t(kind) | std::uint32_t(colour) << 8 | std::uint32_t(style) << 16 |
+           std::uint32_t(length) << 24;
+}
+
+struct Done {
+    Call call;
+    u64 hash = 0;             // of the call, 0 for none
+    int top = 0, bottom = -1; // the rows that tell whether it is still done
+    u64 after = 0;            // the screen's generation once it was done
+};
+
+// Sets of four calls, chosen by the top bits of their hash; the one longest
+// in a set gives way.
+constexpr std::size_t ways = 4, sets = 32;
+std::array<Done, ways * sets> calls_done;
+std::array<std::uint8_t, sets> next_way;
+
+// Its top bits choose the set. The multiplications do not wait for each other.
+u64 hash_of(const Call& c) {
+    const u64 h = ((u64(c.x1) * 0x9E3779B97F4A7C15u) ^ (u64(c.y1) * 0xC2B2AE3D27D4EB4Fu)) +
+                  ((u64(c.x2) * 0x165667B19E3779F9u) ^ (u64(c.y2) * 0xD6E8FEB86659FD93u)) +
+                  (c.what ^ c.text[0]) * 0xFF51AFD7ED558CCDu;
+    return (h ^ h >> 29) | 1;
+}
+
+// A drawing call about to be done, and the same call done lately if any. The
+// call is read where it lies: a copy of it would be read back before its bytes
+// were all stored.
+class Repeat {
+  public:
+    explicit Repeat(const Call& c) : call_(c) {
+        if (c.what == 0) return;
+        hash_ = hash_of(c);
+        Done* set = &calls_done[(hash_ >> 59) * ways];
+        for (std::size_t w = 0; w < ways; ++w)
+            if (set[w].hash == hash_ && set[w].call == call_) found_ = &set[w];
+    }
+    // Whether doing the call again would change no pixel.
+    bool idle() const {
+        return found_ && !scr.changed_since(found_->after, found_->top, found_->bottom);
+    }
+    // Once the call is done: no pixel changes in rows top to bottom leave it done.
+    void done(int top, int bottom, bool even_if_changed = false) {
+        if (call_.what == 0) return;
+        if (!found_) {
+            if (scr.generation != before_ && !even_if_changed) return;
+            const std::size_t set = hash_ >> 59;
+            found_ = &calls_done[set * ways + next_way[set]];
+            next_way[set] = std::uint8_t((next_way[set] + 1) % ways);
+        }
+        *found_ = {call_, hash_, top, bottom, scr.generation};
+    }
+
+  private:
+    const Call& call_;
+    u64 hash_ = 0;
+    Done* found_ = nullptr;
+    u64 before_ = scr.generation;
+};
 
 // ---------------------------------------------------------------------------
 // Lines.
@@ -381,28 +579,6 @@ std::uint8_t generation = 0;
 std::vector<Span> spans;
 int spans_top = 0, spans_bottom = 0; // the rows the fill's spans reached
 
-// Fills done lately. Filling again from the same place in the same colour up
-// to the same border changes nothing while no pixel changed in the rows the
-// fill covered, nor in the rows beside them where its border lies: the menu
-// panel's fills on every pass with a button held cost a look at their rows.
-struct Fill {
-    coord x = 0, y = 0;
-    std::uint8_t border = 0, colour = 0;
-    int top = 0, bottom = -1;
-    std::uint64_t after = 0; // the screen's generation once it was done
-    bool valid = false;
-};
-std::array<Fill, 8> fills;
-std::size_t next_fill = 0;
-
-bool filled_already(coord x, coord y, std::uint8_t border, std::uint8_t c) {
-    for (const Fill& f : fills)
-        if (f.valid && f.x == x && f.y == y && f.border == border && f.colour == c &&
-            !scr.changed_since(f.after, f.top - 1, f.bottom + 1))
-            return true;
-    return false;
-}
-
 // Paints the run through (x, y) and returns its right end.
 int take_span(int x, int y, std::uint8_t border, std::uint8_t c) {
     const std::uint8_t* row = scr.pixels.data() + std::size_t(y) * std::size_t(scr.width);
@@ -518,8 +694,8 @@ void reset_graph() {
     stamp.clear();
     generation = 0;
     spans.clear();
-    fills = {};
-    next_fill = 0;
+    calls_done = {};
+    next_way = {};
 }
 
 } // namespace platform
@@ -546,7 +722,8 @@ void initgraph(std::int16_t& driver, std::int16_t& mode, std::string_view direct
     scr.pixels.assign(std::size_t(next_width) * std::size_t(next_height), 0);
     scr.row_generation.assign(std::size_t(next_height), 0);
     scr.changed(0, next_height - 1);
-    fills = {};
+    calls_done = {};
+    next_way = {};
     scr.bkcolor = 0;
     scr.open = true;
     driver = vga;
@@ -589,23 +766,34 @@ void moveto(coord x, coord y) {
     g.cp_y = y;
 }
 
+// A path drawn point to point is not looked for among the calls done lately:
+// a curve is thousands of segments drawn once, and would push the others out.
 void lineto(coord x, coord y) {
-    line(g.cp_x, g.cp_y, x, y);
+    if (scr.open) segment(g.cp_x, g.cp_y, x, y, g.color);
     g.cp_x = x;
     g.cp_y = y;
 }
 
 void line(coord x1, coord y1, coord x2, coord y2) {
     if (!scr.open) return;
+    const Call call{.what = describe(Kind::line, g.color), .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
+    Repeat repeat(call);
+    if (repeat.idle()) return;
     segment(x1, y1, x2, y2, g.color);
+    repeat.done(row_of(std::min(y1, y2)), row_of(std::max(y1, y2)));
 }
 
 void rectangle(coord x1, coord y1, coord x2, coord y2) {
     if (!scr.open) return;
+    const Call call{
+        .what = describe(Kind::rectangle, g.color), .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2};
+    Repeat repeat(call);
+    if (repeat.idle()) return;
     segment(x1, y1, x2, y1, g.color);
     segment(x2, y1, x2, y2, g.color);
     segment(x2, y2, x1, y2, g.color);
     segment(x1, y2, x1, y1, g.color);
+    repeat.done(row_of(std::min(y1, y2)), row_of(std::max(y1, y2)));
 }
 
 void bar(coord x1, coord y1, coord x2, coord y2) {
@@ -614,9 +802,9 @@ void bar(coord x1, coord y1, coord x2, coord y2) {
     const coord right = std::min<coord>(std::max(x1, x2), scr.width - 1);
     const coord top = std::max<coord>(std::min(y1, y2), 0);
     const coord bottom = std::min<coord>(std::max(y1, y2), scr.height - 1);
-    if (left > right) return;
-    Pen pen(fill_colour());
-    for (coord y = top; y <= bottom; ++y) pen.run(index_of(left, y), std::size_t(right - left + 1));
+    if (left > right || top > bottom) return;
+    fill_band(int(top), int(bottom - top + 1), std::size_t(left), std::size_t(right - left + 1),
+              fill_colour());
 }
 
 void floodfill(coord x, coord y, int border) {
@@ -633,7 +821,9 @@ void floodfill(coord x, coord y, int border) {
         generation = 1;
     }
     const std::uint8_t c = fill_colour();
-    if (filled_already(x, y, edge, c)) return;
+    const Call call{.what = describe(Kind::fill, c, edge), .x1 = x, .y1 = y};
+    Repeat repeat(call);
+    if (repeat.idle()) return;
     spans.clear();
     spans_top = spans_bottom = int(y);
     take_span(int(x), int(y), edge, c);
@@ -643,8 +833,7 @@ void floodfill(coord x, coord y, int border) {
         if (s.y > 0) take_runs(s.y - 1, s.left, s.right, edge, c);
         if (s.y + 1 < scr.height) take_runs(s.y + 1, s.left, s.right, edge, c);
     }
-    fills[next_fill] = {x, y, edge, c, spans_top, spans_bottom, scr.generation, true};
-    next_fill = (next_fill + 1) % fills.size();
+    repeat.done(spans_top - 1, spans_bottom + 1, true);
 }
 
 void circle(coord x, coord y, std::uint64_t radius) {
@@ -686,6 +875,31 @@ void outtextxy(coord x, coord y, std::string_view s) {
     if (!scr.open) return;
     tell_drawn(x, y, s);
     const i128 cell = 8 * g.size;
+    Call call; // none for a string too long to keep
+    if (s.size() <= sizeof call.text) {
+        call.what =
+            describe(Kind::text, g.color, std::uint8_t(g.size << 1 | g.direction), s.size());
+        call.x1 = x;
+        call.y1 = y;
+        // A word at a time, put together in a register.
+        const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+        const std::size_t n = s.size();
+        for (std::size_t i = 0; i < n; i += 8) {
+            u64 w = 0;
+            if (i + 8 <= n)
+                w = load_word(p + i);
+            else if (n >= 8) // the last eight, the ones before i shifted out
+                w = load_word(p + n - 8) >> (8 * (i + 8 - n));
+            else
+                for (std::size_t k = n; k-- > 0;) w = w << 8 | p[k];
+            call.text[i / 8] = w;
+        }
+    }
+    Repeat repeat(call);
+    if (repeat.idle()) return;
+    // The rows the string's cells lie in, the first character's lowest.
+    const i128 top = g.direction == 0 ? i128(y) : i128(y) - (i128(s.size()) - 1) * cell;
+    const i128 bottom = i128(y) + cell - 1;
     for (std::size_t k = 0; k < s.size(); ++k) {
         const std::uint8_t* rows = platform::glyph8x8(std::uint8_t(s[k]));
         if (g.direction == 0) {
@@ -700,11 +914,12 @@ void outtextxy(coord x, coord y, std::string_view s) {
             draw_glyph(x, cy, rows, g.color);
         }
     }
+    repeat.done(row_of(top), row_of(bottom));
 }
 
 void cleardevice() {
     if (!scr.open) return;
-    Pen(0).run(0, scr.pixels.size());
+    fill_band(0, scr.height, 0, std::size_t(scr.width), 0);
     g.cp_x = 0;
     g.cp_y = 0;
 }

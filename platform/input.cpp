@@ -2,6 +2,7 @@
 // the keyboard buffer, the way a PC keeps typed keys until a program reads them.
 
 #include <cstddef>
+#include <string>
 
 #include "platform/cp866.h"
 #include "platform/private/backend.h"
@@ -18,7 +19,11 @@ namespace {
 // The keyboard buffer holds what a user types ahead, within reason.
 constexpr std::size_t key_buffer_size = 16;
 Ring<KeyPress, key_buffer_size> key_buffer;
-bool break_pending = false;
+// A paste's characters that the buffer has no room for yet, a line's worth:
+// they go in as room is made, before any key typed after them.
+constexpr std::size_t paste_size = 126;
+Ring<KeyPress, paste_size> paste_rest;
+BreakFrom break_pending = BreakFrom::None;
 bool keys_wanted = false;
 
 constexpr std::size_t mouse_queue_size = 1024;
@@ -66,31 +71,56 @@ void queue_mouse(MouseEvent::Kind kind, const Event& e) {
     append(mouse_queue, m);
 }
 
+// Into the keyboard buffer; a full one drops a typed key, and keeps a pasted
+// one back.
+void keep(const KeyPress& k, bool pasted) {
+    if (!key_buffer.push(k) && pasted) paste_rest.push(k);
+}
+
 // A typed key into the keyboard buffer. Tab is a blank between numbers, and a
 // character without a code page 866 form is taken as one that no number can
 // hold, so that what stands on either side is never read as one number; a
 // typographic minus or a full-width digit is the sign it stands for.
-void keep_key(const Event& e) {
+void keep_key(const Event& e, bool pasted = false) {
     if (e.kind == EventKind::Key) {
         switch (e.key) {
         case Key::Enter:
-            key_buffer.push(KeyPress{KeyPress::Enter});
+            keep(KeyPress{KeyPress::Enter}, pasted);
             break;
         case Key::Backspace:
-            key_buffer.push(KeyPress{KeyPress::Backspace});
+            keep(KeyPress{KeyPress::Backspace}, pasted);
             break;
         case Key::Escape:
-            key_buffer.push(KeyPress{KeyPress::Escape});
+            keep(KeyPress{KeyPress::Escape}, pasted);
             break;
         case Key::Tab:
-            key_buffer.push(KeyPress{KeyPress::Char, ' '});
+            keep(KeyPress{KeyPress::Char, ' '}, pasted);
             break;
         }
         return;
     }
     // Control characters arrive as keys, never as text.
     if (e.ch < 0x20 || e.ch == 0x7F) return;
-    key_buffer.push(KeyPress{KeyPress::Char, typed_byte(e.ch)});
+    keep(KeyPress{KeyPress::Char, typed_byte(e.ch)}, pasted);
+}
+
+// Pasted text is typed: its first line only (no Enter is pasted), a Tab as the
+// Tab key, a line's worth at most, as the line takes no more.
+void paste(int source) {
+    std::string text;
+    if (!backend::paste_text(source, text)) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size() && kept < paste_size;) {
+        const char32_t c = utf8_next(text, i);
+        if (c == '\n' || c == '\r') break;
+        if (c == '\t')
+            keep_key(Event{.kind = EventKind::Key, .key = Key::Tab}, true);
+        else if (c < 0x20 || c == 0x7F)
+            continue;
+        else
+            keep_key(Event{.kind = EventKind::Text, .ch = c}, true);
+        ++kept;
+    }
 }
 
 void dispatch(const Event& e) {
@@ -108,10 +138,16 @@ void dispatch(const Event& e) {
     case EventKind::Text:
         if (keys_wanted) keep_key(e);
         break;
+    case EventKind::Paste:
+        if (keys_wanted) paste(e.button);
+        break;
     case EventKind::Break:
         // Break flushes what was typed ahead, as it always has.
         key_buffer.clear();
-        break_pending = true;
+        paste_rest.clear();
+        // One from the terminal is the person there choosing to end.
+        if (break_pending != BreakFrom::Terminal)
+            break_pending = e.terminal ? BreakFrom::Terminal : BreakFrom::Window;
         break;
     case EventKind::Quit:
         end_run(0);
@@ -148,12 +184,11 @@ bool wait_event(Event& e, int timeout_ms) {
 }
 
 void pump(int timeout_ms, bool keep_keys) {
-    if (keep_keys && key_buffer.size() == key_buffer_size) return;
+    if (keep_keys && key_buffer.full()) return;
     Event e;
     if (!wait_event(e, timeout_ms)) return;
     dispatch(e);
-    while (!(keep_keys && key_buffer.size() == key_buffer_size) && backend::next_event(e, 0))
-        dispatch(e);
+    while (!(keep_keys && key_buffer.full()) && backend::next_event(e, 0)) dispatch(e);
 }
 
 } // namespace
@@ -178,12 +213,15 @@ void drop_mouse_moves() {
 }
 
 bool pop_key(KeyPress& k) {
-    return key_buffer.pop(k);
+    if (!key_buffer.pop(k)) return false;
+    KeyPress p;
+    while (!key_buffer.full() && paste_rest.pop(p)) key_buffer.push(p);
+    return true;
 }
 
-bool take_break() {
-    bool b = break_pending;
-    break_pending = false;
+BreakFrom take_break() {
+    const BreakFrom b = break_pending;
+    break_pending = BreakFrom::None;
     return b;
 }
 
@@ -213,6 +251,7 @@ void end_run_when_seen(int code) {
         case EventKind::Text:
         case EventKind::ButtonDown:
         case EventKind::Break:
+        case EventKind::Paste:
         case EventKind::Quit:
         case EventKind::Other:
             end_run(code);
@@ -230,7 +269,8 @@ void end_run_when_seen(int code) {
 void reset_input() {
     mouse_queue.clear();
     key_buffer.clear();
-    break_pending = false;
+    paste_rest.clear();
+    break_pending = BreakFrom::None;
     keys_wanted = false;
 }
 

@@ -6,6 +6,7 @@
 # - the core (the program and the platform outside platform/backends/) includes
 #   of the system only the C++ standard library's headers, so nothing of the
 #   OS, the window, the page or the display server (<cstdio>, never <stdio.h>);
+#   the compiler's own vector intrinsics (<immintrin.h>) are no system's;
 # - the platform includes nothing of the program, and its core no backend;
 # - a backend includes of the platform's private headers only the seam
 #   (backend.h) and what it names for a backend to read: screen.h (the
@@ -24,7 +25,8 @@ check() {
   local what=$1 pattern=$2
   shift 2
   local found
-  found=$(grep -nE "$include$pattern" "$@" 2>/dev/null || true)
+  found=$(grep -nE "$include$pattern" "$@" 2>/dev/null |
+    grep -vE '#[[:space:]]*include[[:space:]]*<[a-z0-9]*intrin\.h>' || true)
   if [ -n "$found" ]; then
     echo "FAIL: $what:" >&2
     echo "$found" >&2

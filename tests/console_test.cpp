@@ -350,6 +350,64 @@ TEST_P(EditingKey, EditsTheLineBeforeItIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(, EditingKey, ::testing::ValuesIn(edits), CaseName{});
 
+// A paste is typed as the keys would be: the first line of it, a line's worth.
+struct PasteCase {
+    const char* name;
+    std::function<void(Typist&)> keys;
+    std::vector<double> expected;
+    int code = 0;
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) {
+    *os << c.name << ", ends with " << c.code;
+}
+
+std::string ones(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "1 ";
+    return s;
+}
+
+const PasteCase pastes[] = {
+    {"the first line only, Enter typed after it",
+     [](Typist& t) { t.then([] { headless::paste("1 2\r\n3"); }).key(Key::Enter).line("4"); },
+     {1, 2, 4}},
+    {"into a line typed, Tab a blank, a character without a place a '?'",
+     [](Typist& t) {
+         t.type("5").then([] { headless::paste("0\t6 \xe2\x82\xac"); }).key(Key::Enter).type("q");
+     },
+     {50, 6, 0},
+     106},
+    {"longer than the keyboard buffer, the keys typed after it in their place",
+     [](Typist& t) {
+         t.then([] {
+              headless::paste("10 20 30 40 50 60 70");
+              headless::type("8");
+          }).key(Key::Enter);
+     },
+     {10, 20, 30, 40, 50, 60, 708}},
+    {"a line's worth: what a typed line would not hold is dropped",
+     [](Typist& t) { t.then([] { headless::paste(ones(64)); }).key(Key::Enter).line("7"); },
+     [] {
+         std::vector<double> v(63, 1);
+         v.push_back(7);
+         return v;
+     }()},
+};
+
+using PastedText = CaseOf<ConsoleScreen, PasteCase>;
+
+TEST_P(PastedText, IsTypedAsKeys) {
+    GetParam().keys(typist);
+    typist.start();
+    std::vector<double> got;
+    const auto& want = GetParam().expected;
+    EXPECT_EQ(read_at(1, 3, got, static_cast<int>(want.size())), GetParam().code);
+    EXPECT_EQ(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PastedText, ::testing::ValuesIn(pastes), CaseName{});
+
 TEST_F(ConsoleScreen, EchoSitsAtTheCursorAndIsTakenBackExactly) {
     auto& s = platform::screen();
     std::vector<std::uint8_t> after_line;

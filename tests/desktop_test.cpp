@@ -3,9 +3,12 @@
 // included), the nearest-neighbour scaling, the pictures the screenshot key
 // saves, and text input asked for only while a line is read.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +33,7 @@
 #include "platform/backends/layout.h"
 #include "platform/backends/picture_file.h"
 #include "platform/backends/posix_process.h"
+#include "wrapped.h"
 
 namespace {
 
@@ -42,24 +46,64 @@ std::string str(const layout::Rect& r) {
            std::to_string(r.h);
 }
 
-TEST(Layout, FrameTakesTheLargestWholeScaleCentred) {
-    struct Case {
-        const char* name;
-        int out_w, out_h;
-        layout::Rect frame;
-    };
-    const Case cases[] = {
-        {"twice the frame exactly", 1280, 960, {0, 0, 1280, 960}},
-        {"wide screen: bars left and right", 1920, 1080, {320, 60, 1280, 960}},
-        {"the window tests' screen", 2000, 1500, {40, 30, 1920, 1440}},
-        {"a pixel short of twice", 1279, 959, {319, 239, 640, 480}},
-        {"narrower than the frame: fractional", 320, 480, {0, 120, 320, 240}},
-        {"lower than the frame: fractional", 1000, 240, {340, 0, 320, 240}},
-    };
-    for (const Case& c : cases) {
-        const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.out_w, c.out_h);
-        EXPECT_TRUE(v.frame == c.frame) << c.name << ": " << str(v.frame);
-    }
+struct FitCase {
+    const char* name;
+    layout::Fit fit;
+    int out_w, out_h;
+    layout::Rect frame;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name << ": " << (c.fit == layout::Fit::fill ? "fill" : "whole") << " in " << c.out_w
+        << "x" << c.out_h << ", frame " << str(c.frame);
+}
+
+constexpr layout::Fit whole = layout::Fit::whole, fill = layout::Fit::fill;
+
+const FitCase fit_cases[] = {
+    {"twice the frame exactly", fill, 1280, 960, {0, 0, 1280, 960}},
+    {"1920 x 1080 stays twice the frame, bars left and right",
+     fill,
+     1920,
+     1080,
+     {320, 60, 1280, 960}},
+    {"the window tests' screen: three times", fill, 2000, 1500, {40, 30, 1920, 1440}},
+    {"3840 x 2160: four times", fill, 3840, 2160, {640, 120, 2560, 1920}},
+    {"1366 x 768 fills the height", fill, 1366, 768, {171, 0, 1024, 768}},
+    {"1366 x 768 whole: the frame once", whole, 1366, 768, {363, 144, 640, 480}},
+    {"1440 x 900 fills the height", fill, 1440, 900, {120, 0, 1200, 900}},
+    {"1440 x 900 whole: the frame once", whole, 1440, 900, {400, 210, 640, 480}},
+    {"1280 x 800 fills the height", fill, 1280, 800, {107, 0, 1066, 800}},
+    {"the frame once is two thirds of 720 rows: kept", fill, 1300, 720, {330, 120, 640, 480}},
+    {"a row more, and it is less: filled", fill, 1300, 721, {169, 0, 961, 721}},
+    {"a pixel short of twice: filled", fill, 1279, 959, {0, 0, 1278, 959}},
+    {"a pixel short of twice, whole", whole, 1279, 959, {319, 239, 640, 480}},
+    {"tall: the width limits, and whole is large enough", fill, 700, 2000, {30, 760, 640, 480}},
+    {"tall and filled across", fill, 1000, 2000, {0, 625, 1000, 750}},
+    {"smaller than the frame: reduced", fill, 400, 300, {0, 0, 400, 300}},
+    {"smaller than the frame, whole: reduced all the same", whole, 400, 300, {0, 0, 400, 300}},
+    {"narrower than the frame", whole, 320, 480, {0, 120, 320, 240}},
+    {"lower than the frame", whole, 1000, 240, {340, 0, 320, 240}},
+};
+
+class LayoutFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(LayoutFit, FrameLiesWhereTheRuleSays) {
+    const FitCase& c = GetParam();
+    const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.out_w, c.out_h, c.fit);
+    EXPECT_TRUE(v.frame == c.frame) << str(v.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(, LayoutFit, ::testing::ValuesIn(fit_cases), CaseName{});
+
+TEST(Layout, ScaleSettingNamesWholeOrFill) {
+    layout::Fit f = whole;
+    EXPECT_TRUE(layout::parse_fit("fill", f) && f == fill);
+    EXPECT_TRUE(layout::parse_fit("whole", f) && f == whole);
+    for (const char* other : {"", "Fill", "fill ", "2", "wholes"})
+        EXPECT_FALSE(layout::parse_fit(other, f)) << quoted(other);
+    EXPECT_FALSE(layout::parse_fit(nullptr, f));
+    EXPECT_EQ(f, whole);
 }
 
 TEST(Layout, PointerReadsThroughTheDrawnGeometry) {
@@ -82,10 +126,20 @@ TEST(Layout, PointerReadsThroughTheDrawnGeometry) {
         {"high-DPI: scale 3 in pixels, bar a point left", 2560, 1600, 1280, 800, 159, 40, 0, 0,
          false},
         {"high-DPI: scale 3 in pixels, first point", 2560, 1600, 1280, 800, 160, 40, 0, 0, true},
-        {"fractional scale: two frame pixels to one", 320, 480, 320, 480, 319, 359, 638, 478, true},
+        {"reduced: two frame pixels to one, the later under the middle", 320, 480, 320, 480, 319,
+         359, 639, 479, true},
+        // 1366 x 768 filled: 1.6 output pixels a frame pixel from column 171.
+        {"filled: left bar", 1366, 768, 1366, 768, 170, 0, 0, 0, false},
+        {"filled: first column", 1366, 768, 1366, 768, 171, 0, 0, 0, true},
+        {"filled: a column mostly of frame column 0", 1366, 768, 1366, 768, 172, 1, 0, 0, true},
+        {"filled: a column all of frame column 1", 1366, 768, 1366, 768, 173, 2, 1, 1, true},
+        {"filled: last column and row", 1366, 768, 1366, 768, 1194, 767, 639, 479, true},
+        {"filled: right bar", 1366, 768, 1366, 768, 1195, 767, 639, 479, false},
+        {"filled at 125 %: points of 1.25 pixels", 1366, 768, 1093, 614, 600, 300, 362, 234, true},
     };
     for (const Case& c : cases) {
-        const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h);
+        const layout::View v =
+            layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h, layout::Fit::fill);
         const layout::FramePoint p = layout::to_frame(v, c.wx, c.wy);
         EXPECT_EQ(p.x, c.x) << c.name;
         EXPECT_EQ(p.y, c.y) << c.name;
@@ -105,9 +159,13 @@ TEST(Layout, SetPointerReadsBackAsTheSamePixel) {
         {"a resized window", 1500, 1000, 1500, 1000},
         {"high-DPI, scale 2", 3840, 2160, 1920, 1080},
         {"high-DPI, scale 1.5", 2880, 1620, 1920, 1080},
+        {"1366 x 768 filled", 1366, 768, 1366, 768},
+        {"1440 x 900 filled", 1440, 900, 1440, 900},
+        {"1366 x 768 filled at 125 %", 1366, 768, 1093, 614},
     };
     for (const Case& c : cases) {
-        const layout::View v = layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h);
+        const layout::View v =
+            layout::make_view(640, 480, c.out_w, c.out_h, c.win_w, c.win_h, layout::Fit::fill);
         int wrong = 0;
         for (int y = 0; y < 480; y += 7)
             for (int x = 0; x < 640; x += 3) {
@@ -120,11 +178,11 @@ TEST(Layout, SetPointerReadsBackAsTheSamePixel) {
     }
 }
 
-TEST(Layout, ScalingIsNearestNeighbourAndTouchesOnlyWhatItShows) {
+TEST(Layout, WholeScaleRepeatsPixelsAndTouchesOnlyWhatItShows) {
     // A 4 x 3 frame of distinct pixels into 10 x 8: scale 2 at (1, 1).
     std::vector<std::uint32_t> frame(12);
     for (std::uint32_t i = 0; i < 12; ++i) frame[i] = 100 + i;
-    const layout::View v = layout::make_view(4, 3, 10, 8, 10, 8);
+    const layout::View v = layout::make_view(4, 3, 10, 8, 10, 8, layout::Fit::fill);
     ASSERT_TRUE(v.frame == (layout::Rect{1, 1, 8, 6}));
     constexpr std::uint32_t untouched = 7;
 
@@ -150,14 +208,106 @@ TEST(Layout, ScalingIsNearestNeighbourAndTouchesOnlyWhatItShows) {
                       in ? out[static_cast<std::size_t>(y * 10 + x)] : untouched)
                 << x << "," << y;
         }
+}
 
-    // Smaller than the frame: every other pixel of a 4 x 4 frame into 2 x 2.
-    std::vector<std::uint32_t> square(16);
-    for (std::uint32_t i = 0; i < 16; ++i) square[i] = i;
-    const layout::View small = layout::make_view(4, 4, 2, 2, 2, 2);
-    std::vector<std::uint32_t> tiny(4, untouched);
-    layout::scale(small, square.data(), {0, 0, 4, 4}, tiny.data(), 2);
-    EXPECT_EQ(tiny, (std::vector<std::uint32_t>{0, 2, 8, 10}));
+constexpr std::uint32_t ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Output pixel (x, y) of the picture as the exact area-weighted mean of the
+// frame pixels under it, one channel (shift 16, 8 or 0).
+double area_mean(const layout::View& v, const std::vector<std::uint32_t>& frame, int x, int y,
+                 int shift) {
+    const double sx = double(v.frame_w) / v.frame.w, sy = double(v.frame_h) / v.frame.h;
+    const double x0 = (x - v.frame.x) * sx, x1 = x0 + sx, y0 = (y - v.frame.y) * sy, y1 = y0 + sy;
+    double sum = 0;
+    for (int fy = int(y0); fy < y1 && fy < v.frame_h; ++fy)
+        for (int fx = int(x0); fx < x1 && fx < v.frame_w; ++fx) {
+            const double w = (std::min(x1, fx + 1.0) - std::max(x0, double(fx))) *
+                             (std::min(y1, fy + 1.0) - std::max(y0, double(fy)));
+            sum += w * double(frame[std::size_t(fy) * v.frame_w + fx] >> shift & 0xFF);
+        }
+    return sum / (sx * sy);
+}
+
+// A scale that is not whole weighs the frame pixels under each output pixel by
+// their share of its area: flat colours stay exact, an edge is at most one
+// output pixel soft where the picture is larger than the frame, the whole
+// picture shows where it is smaller, and a part redrawn is the same as in the
+// whole.
+TEST(Layout, OtherScalesWeighPixelsByArea) {
+    struct Case {
+        const char* name;
+        int out_w, out_h;
+    };
+    const Case cases[] = {
+        {"1366 x 768 filled", 1366, 768},    {"1440 x 900 filled", 1440, 900},
+        {"1280 x 800 filled", 1280, 800},    {"a client of 400 x 300", 400, 300},
+        {"a client of 333 x 250", 333, 250},
+    };
+    // Blocks of 8 x 8 in the 16 colours, crossed by lines of single pixels.
+    std::vector<std::uint32_t> frame(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            frame[std::size_t(y) * 640 + x] =
+                x % 97 == 5 || y % 61 == 7 ? ega[15] : ega[(x / 8 * 5 + y / 8 * 3) & 15];
+    const auto is_ega = [](std::uint32_t p) { return std::find(ega, ega + 16, p) != ega + 16; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const layout::View v =
+            layout::make_view(640, 480, c.out_w, c.out_h, c.out_w, c.out_h, layout::Fit::fill);
+        ASSERT_FALSE(layout::whole_scale(v));
+        std::vector<std::uint32_t> out(std::size_t(c.out_w) * c.out_h, 1);
+        ASSERT_TRUE(layout::scale(v, frame.data(), {0, 0, 640, 480}, out.data(), c.out_w) ==
+                    v.frame);
+        double worst = 0;
+        for (int y = v.frame.y; y < v.frame.y + v.frame.h; ++y)
+            for (int x = v.frame.x; x < v.frame.x + v.frame.w; ++x)
+                for (int shift : {16, 8, 0}) {
+                    const double got = out[std::size_t(y) * c.out_w + x] >> shift & 0xFF;
+                    worst = std::max(worst, std::abs(got - area_mean(v, frame, x, y, shift)));
+                }
+        EXPECT_LE(worst, 1.0);
+
+        if (v.frame.w > 640) {
+            // Blocks 7 pixels wide, then 7 high (so that their edges fall
+            // inside output pixels): no two blended pixels side by side
+            // across them, nor one above another down them.
+            for (const bool across : {true, false}) {
+                std::vector<std::uint32_t> stripes(640 * 480), big(out.size(), 1);
+                for (int y = 0; y < 480; ++y)
+                    for (int x = 0; x < 640; ++x)
+                        stripes[std::size_t(y) * 640 + x] = ega[((across ? x : y) / 7 * 5) & 15];
+                layout::scale(v, stripes.data(), {0, 0, 640, 480}, big.data(), c.out_w);
+                int soft = 0, doubled = 0;
+                for (int y = v.frame.y; y < v.frame.y + v.frame.h; ++y)
+                    for (int x = v.frame.x; x < v.frame.x + v.frame.w; ++x) {
+                        const std::size_t i = std::size_t(y) * c.out_w + x;
+                        if (is_ega(big[i])) continue;
+                        ++soft;
+                        const bool first = across ? x == v.frame.x : y == v.frame.y;
+                        if (!first && !is_ega(big[across ? i - 1 : i - c.out_w])) ++doubled;
+                    }
+                EXPECT_GT(soft, 0) << (across ? "across" : "down");
+                EXPECT_EQ(doubled, 0) << (across ? "across" : "down");
+            }
+        }
+
+        // A block of the frame (the pointer's) redrawn alone: only the output
+        // pixels that show it, as in the whole picture.
+        std::vector<std::uint32_t> part(out.size(), 1);
+        const layout::Rect r{320, 240, 11, 19};
+        const layout::Rect o = layout::scale(v, frame.data(), r, part.data(), c.out_w);
+        EXPECT_TRUE(o == layout::output_rect(v, r)) << str(o);
+        int wrong = 0;
+        for (int y = 0; y < c.out_h; ++y)
+            for (int x = 0; x < c.out_w; ++x) {
+                const bool in = x >= o.x && x < o.x + o.w && y >= o.y && y < o.y + o.h;
+                const std::uint32_t p = part[std::size_t(y) * c.out_w + x];
+                if (p != (in ? out[std::size_t(y) * c.out_w + x] : 1)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Layout, ChangedPartOfTwoFrames) {
@@ -188,10 +338,32 @@ TEST(Layout, WindowIsTheLargestWholeMultipleThatFits) {
         EXPECT_EQ(layout::window_factor(640, 480, c.w, c.h), c.factor) << c.name;
 }
 
-// A scratch home folder, and the environment as it was afterwards.
+// Links fail as on a file system without them while this is set.
+bool no_links = false;
+
+} // namespace
+
+extern "C" int REAL_link(const char*, const char*);
+extern "C" int WRAP_link(const char* from, const char* to) {
+    if (no_links) return errno = EPERM, -1;
+    return REAL_link(from, to);
+}
+extern "C" int REAL_linkat(int, const char*, int, const char*, int);
+extern "C" int WRAP_linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+    if (no_links) return errno = EPERM, -1;
+    return REAL_linkat(from_dir, from, to_dir, to, flags);
+}
+
+namespace {
+
+// A scratch home folder, the current folder in it, and the environment and
+// the current folder as they were afterwards.
 class PictureFiles : public ::testing::Test {
   protected:
     void SetUp() override {
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        was_in = here;
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "TZ"}) {
             const char* v = std::getenv(name);
             saved.push_back({name, v ? v : "", v != nullptr});
@@ -203,8 +375,11 @@ class PictureFiles : public ::testing::Test {
         unsetenv("XDG_CONFIG_HOME");
         setenv("TZ", "UTC", 1);
         tzset();
+        ASSERT_EQ(chdir(home.c_str()), 0);
     }
     void TearDown() override {
+        no_links = false;
+        EXPECT_EQ(chdir(was_in.c_str()), 0);
         for (const auto& s : saved) s.set ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
         tzset();
         std::system(("rm -rf '" + home + "'").c_str());
@@ -218,14 +393,14 @@ class PictureFiles : public ::testing::Test {
         bool set;
     };
     std::vector<Saved> saved;
-    std::string home;
+    std::string home, was_in;
 };
 
 struct FolderCase {
     const char* name;
     const char* user_dirs; // contents of ~/.config/user-dirs.dirs, or null
     std::vector<std::string> folders;
-    std::string expected; // under home; "-" for none
+    std::string expected; // under $HOME; "-" for none
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) {
@@ -256,20 +431,45 @@ const FolderCase folder_settings[] = {
      "Pictures"},
     {"no settings: ~/Pictures", nullptr, {"Pictures"}, "Pictures"},
     {"no settings, no ~/Pictures", nullptr, {}, "-"},
+    // The file read as the shell reads it.
+    {"$HOME/. is home itself", "XDG_PICTURES_DIR=\"$HOME/.\"\n", {"Pictures"}, "Pictures"},
+    {"$HOME// is home itself too", "XDG_PICTURES_DIR=\"$HOME//\"\n", {"Pictures"}, "Pictures"},
+    {"$HOMEfoo is another variable, not $HOME",
+     "XDG_PICTURES_DIR=\"$HOMEfoo\"\n",
+     {"../hfoo", "Pictures"},
+     "Pictures"},
+    {"escaped quotes and backslashes",
+     "XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\" \\\\ 2\"\n",
+     {"My \"Pics\" \\ 2", "Pictures"},
+     "My \"Pics\" \\ 2"},
+    {"the last of two assignments",
+     "XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n",
+     {"A", "B"},
+     "B"},
+    {"unquoted, with a comment", "XDG_PICTURES_DIR=$HOME/B # mine\n", {"A", "B"}, "B"},
+    {"single quotes keep $HOME as it is",
+     "XDG_PICTURES_DIR='$HOME/B'\n",
+     {"B", "Pictures"},
+     "Pictures"},
+    {"dot-dots resolved", "XDG_PICTURES_DIR=\"$HOME/../h/B/\"\n", {"B"}, "B"},
+    {"a relative path is ignored", "XDG_PICTURES_DIR=\"B\"\n", {"B", "Pictures"}, "Pictures"},
 };
 
 using PicturesFolder = CaseOf<PictureFiles, FolderCase>;
 
+// $HOME is a folder in the scratch one, so that a folder beside it can be named.
 TEST_P(PicturesFolder, ComesFromTheUsersSettings) {
     const FolderCase& c = GetParam();
-    for (const auto& f : c.folders) mkdir_p(home + "/" + f);
+    const std::string h = home + "/h";
+    setenv("HOME", h.c_str(), 1);
+    for (const auto& f : c.folders) mkdir_p(h + "/" + f);
     if (c.user_dirs) {
-        mkdir_p(home + "/.config");
+        mkdir_p(h + "/.config");
         std::string text = c.user_dirs;
-        if (auto at = text.find("HOME_ABS"); at != std::string::npos) text.replace(at, 8, home);
-        write(home + "/.config/user-dirs.dirs", text);
+        if (auto at = text.find("HOME_ABS"); at != std::string::npos) text.replace(at, 8, h);
+        write(h + "/.config/user-dirs.dirs", text);
     }
-    EXPECT_EQ(picture_file::pictures_dir(), c.expected == "-" ? "" : home + "/" + c.expected);
+    EXPECT_EQ(picture_file::pictures_dir(), c.expected == "-" ? "" : h + "/" + c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(, PicturesFolder, ::testing::ValuesIn(folder_settings), CaseName{});
@@ -280,6 +480,50 @@ TEST_F(PictureFiles, XdgConfigHomeMovesTheSettingsFile) {
     write(home + "/elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Shots\"\n");
     setenv("XDG_CONFIG_HOME", (home + "/elsewhere").c_str(), 1);
     EXPECT_EQ(picture_file::pictures_dir(), home + "/Shots");
+}
+
+// Relative values of HOME and XDG_CONFIG_HOME would let the folder the
+// program starts in decide where pictures go: they are ignored.
+TEST_F(PictureFiles, RelativeHomeOrConfigFolderIsIgnored) {
+    mkdir_p(home + "/cfg");
+    mkdir_p(home + "/Shots");
+    mkdir_p(home + "/Pictures");
+    write(home + "/cfg/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + home + "/Shots\"\n");
+    setenv("XDG_CONFIG_HOME", "cfg", 1);
+    EXPECT_EQ(picture_file::pictures_dir(), home + "/Pictures");
+    unsetenv("XDG_CONFIG_HOME");
+    mkdir_p(home + "/rel/Pictures");
+    setenv("HOME", "rel", 1);
+    EXPECT_EQ(picture_file::pictures_dir(), "");
+}
+
+// Every folder passed over on the way to where the picture goes is named with
+// the reason; a picture in the current folder is named by its full path.
+TEST_F(PictureFiles, FoldersPassedOverAreNamedAndThePathIsFull) {
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint32_t palette[16] = {};
+    mkdir_p(home + "/.config");
+    write(home + "/Pictures", "a file, not a folder");
+    struct Case {
+        const char* setting;
+        std::string reason;
+    } cases[] = {
+        {"\"$HOME/Bilder\"", home + "/Bilder: " + std::strerror(ENOENT)},
+        {"\"Bilder\"", "Bilder: not an absolute path"},
+        {"\"$PICTURES\"", "\"$PICTURES\": not a path of the form \"$HOME/...\" or \"/...\""},
+    };
+    for (const Case& c : cases) {
+        write(home + "/.config/user-dirs.dirs",
+              std::string("XDG_PICTURES_DIR=") + c.setting + "\n");
+        std::vector<std::string> failures;
+        const std::string path = picture_file::save(picture_file::picture_folders(), pixels, 2, 2,
+                                                    palette, 1700000000, failures);
+        EXPECT_EQ(path, home + "/plotter-20231114-221320.png") << c.setting;
+        EXPECT_EQ(failures, (std::vector<std::string>{
+                                c.reason, home + "/Pictures: " + std::strerror(ENOTDIR)}))
+            << c.setting;
+        unlink(path.c_str());
+    }
 }
 
 // A FIFO where the settings file should be is not waited on.
@@ -336,7 +580,7 @@ TEST_F(PictureFiles, SavedByTimeWithASuffixRatherThanOverwriting) {
 TEST_F(PictureFiles, AFolderThatTakesNothingIsNamedAndPassedOver) {
     const std::uint8_t pixels[4] = {1, 2, 3, 4};
     std::uint32_t palette[16] = {};
-    std::vector<std::string> folders = {"/proc", home + "/missing"};
+    std::vector<picture_file::Folder> folders = {"/proc", home + "/missing"};
     std::vector<std::string> reasons = {std::strerror(ENOENT), std::strerror(ENOENT)};
     if (geteuid() != 0) { // the superuser writes into a read-only folder as well
         mkdir_p(home + "/locked");
@@ -350,10 +594,84 @@ TEST_F(PictureFiles, AFolderThatTakesNothingIsNamedAndPassedOver) {
               home + "/plotter-20231114-221320.png");
     ASSERT_EQ(failures.size(), reasons.size());
     for (std::size_t i = 0; i < reasons.size(); ++i)
-        EXPECT_EQ(failures[i], folders[i] + ": " + reasons[i]);
+        EXPECT_EQ(failures[i], folders[i].path + ": " + reasons[i]);
     failures.clear();
     EXPECT_EQ(picture_file::save({"/proc"}, pixels, 2, 2, palette, 1700000000, failures), "");
     EXPECT_EQ(failures.size(), 1u);
+}
+
+// A folder whose path leaves no room for the name is named too.
+TEST_F(PictureFiles, AFolderTooLongForTheNameIsNamed) {
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint32_t palette[16] = {};
+    std::string deep = home;
+    while (deep.size() < 4075 - 201) deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(4075 - deep.size() - 1, 'e');
+    ASSERT_EQ(deep.size(), 4075u);
+    mkdir_p(deep);
+    std::vector<std::string> failures;
+    EXPECT_EQ(picture_file::save({deep, home}, pixels, 2, 2, palette, 1700000000, failures),
+              home + "/plotter-20231114-221320.png");
+    EXPECT_EQ(failures, (std::vector<std::string>{deep + ": " + std::strerror(ENAMETOOLONG)}));
+}
+
+// Where links fail, each picture is created under its own name, only if that
+// is free: the third within a second is the -2.
+TEST_F(PictureFiles, WithoutLinksTheNamesAreStillTriedInTurn) {
+    const std::uint8_t pixels[4] = {1, 2, 3, 4};
+    std::uint32_t palette[16] = {};
+    mkdir_p(home + "/Pictures");
+    no_links = true;
+    std::vector<std::string> failures;
+    for (const char* suffix : {"", "-1", "-2"})
+        EXPECT_EQ(picture_file::save({home + "/Pictures", home}, pixels, 2, 2, palette, 1700000000,
+                                     failures),
+                  home + "/Pictures/plotter-20231114-221320" + suffix + ".png");
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    for (const std::string& name : files_in(home + "/Pictures")) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        EXPECT_TRUE(png_image_begin_read_from_file(&image, (home + "/Pictures/" + name).c_str()))
+            << name;
+        png_image_free(&image);
+    }
+}
+
+// A signal that ends the process in the middle of a picture leaves no file
+// behind, nor a picture that is not whole.
+TEST_F(PictureFiles, AnEndInTheMiddleLeavesNoFile) {
+    const int w = 1600, h = 1200;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 28);
+    std::uint32_t palette[16] = {};
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::vector<std::string> failures;
+            for (std::time_t t = 1700000000;; ++t)
+                picture_file::save({home}, pixels.data(), w, h, palette, t, failures);
+        }
+        usleep(static_cast<useconds_t>(20000 + 7919 * round % 60000));
+        kill(child, round % 2 ? SIGQUIT : SIGUSR1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    int pictures = 0;
+    for (const std::string& name : files_in(home)) {
+        ASSERT_EQ(name.rfind("plotter-", 0), 0u) << name << " left";
+        ++pictures;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (home + "/" + name).c_str())) << name;
+        image.format = PNG_FORMAT_GRAY;
+        std::vector<png_byte> grey(PNG_IMAGE_SIZE(image));
+        EXPECT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr))
+            << name << " is not whole";
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 TEST_F(PictureFiles, PngHoldsThePaletteColoursOfEveryPixel) {

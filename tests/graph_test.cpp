@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cases.h"
 #include "fresh.h"
 #include "pixels.h"
 #include "platform/backends/headless.h"
@@ -324,6 +325,24 @@ TEST_F(Graph, RectanglesAndBars) {
                 ASSERT_EQ(getpixel(x, y), edge ? 6 : 0)
                     << c.name << ": rectangle at " << x << "," << y;
             }
+        }
+    }
+}
+
+// Bars of every width from one pixel, the ends at every alignment, on a screen
+// wider than the longest row written in line: no pixel beside a row changes.
+TEST_F(Graph, BarsOfEveryWidth) {
+    open(2100, 4);
+    std::vector<std::uint8_t> expected(pixels().size());
+    for (int w = 1; w <= 2100; w += w < 140 ? 1 : 137) {
+        for (int x0 : {0, 1, 3, 7, 2100 - w}) {
+            if (x0 + w > 2100) continue;
+            cleardevice();
+            setfillstyle(1, 9);
+            bar(x0, 1, x0 + w - 1, 2);
+            std::fill(expected.begin(), expected.end(), 0);
+            for (int y = 1; y <= 2; ++y) std::fill_n(expected.begin() + y * 2100 + x0, w, 9);
+            ASSERT_EQ(pixels(), expected) << "width " << w << " from " << x0;
         }
     }
 }
@@ -656,6 +675,113 @@ TEST_F(Graph, CyrillicGlyphs) {
                             platform::glyph8x16(0xA6)))
         << "Ж and ж differ";
 }
+
+// ---------------------------------------------------------------------------
+// A call done again that would change nothing may be passed over; one whose
+// pixels changed since, or with another colour, must draw again.
+
+struct Figure {
+    const char* name;
+    std::function<void(int colour)> draw;
+};
+void PrintTo(const Figure& f, std::ostream* os) {
+    *os << f.name;
+}
+
+const Figure figures[] = {
+    {"line", [](int c) { setcolor(c), line(3, 5, 60, 40); }},
+    {"rectangle", [](int c) { setcolor(c), rectangle(5, 5, 58, 42); }},
+    {"text", [](int c) { setcolor(c), settextstyle(0, 0, 1), outtextxy(4, 20, "Ab#"); }},
+    {"text up, twice the size",
+     [](int c) { setcolor(c), settextstyle(0, 1, 2), outtextxy(20, 24, "Xy"); }},
+    {"text longer than a call kept",
+     [](int c) {
+         setcolor(c), settextstyle(0, 0, 1);
+         outtextxy(-200, 20, "0123456789012345678901234567890123456789");
+     }},
+    {"flood fill",
+     [](int c) {
+         setcolor(6), rectangle(10, 10, 50, 40);
+         setfillstyle(1, c), floodfill(30, 25, 6);
+     }},
+};
+
+// What comes between the call and the same call again; the colour it is done
+// in the second time.
+struct Between {
+    const char* name;
+    std::function<void(const std::vector<std::size_t>& figure)> change;
+    int colour = 14;
+};
+void PrintTo(const Between& b, std::ostream* os) {
+    *os << b.name;
+}
+
+const Between betweens[] = {
+    {"a bar across", [](const auto&) { setfillstyle(1, 4), bar(0, 18, 63, 30); }},
+    {"a pixel put on it",
+     [](const auto& figure) { putpixel(coord(figure[0] % 64), coord(figure[0] / 64), 4); }},
+    {"the screen cleared", [](const auto&) { cleardevice(); }},
+    {"a pixel written behind the drawing layer's back",
+     [](const auto& figure) {
+         auto& s = platform::screen();
+         s.pixels[figure.back()] = 4;
+         s.changed(int(figure.back() / 64), int(figure.back() / 64));
+     }},
+    {"nothing, in another colour", [](const auto&) {}, 2},
+};
+
+using Redrawn = CaseOf<Afresh, std::tuple<Figure, Between>>;
+
+TEST_P(Redrawn, ShowsAllOfItsPixelsInItsColour) {
+    const auto& [figure, between] = GetParam();
+    headless::set_screen_size(64, 48);
+    std::int16_t driver = 0, mode = 0;
+    initgraph(driver, mode, "");
+    figure.draw(14);
+    std::vector<std::size_t> pixels; // of the figure's colour
+    for (std::size_t i = 0; i < platform::screen().pixels.size(); ++i)
+        if (platform::screen().pixels[i] == 14) pixels.push_back(i);
+    ASSERT_GT(pixels.size(), 10u);
+    figure.draw(14); // changes nothing
+    between.change(pixels);
+    const auto shown = [&] {
+        return std::count_if(pixels.begin(), pixels.end(), [&](std::size_t i) {
+            return platform::screen().pixels[i] == between.colour;
+        });
+    };
+    ASSERT_LT(shown(), std::ptrdiff_t(pixels.size())) << "nothing between shows";
+    figure.draw(between.colour);
+    EXPECT_EQ(shown(), std::ptrdiff_t(pixels.size()));
+}
+
+// A string kept as done is told from another of its length by every character.
+TEST_F(Graph, StringsOfOneLengthDifferingInOneCharacterAreOtherCalls) {
+    open(320, 8);
+    for (const std::string& a :
+         {std::string("abc"), std::string("abcdefgh"), std::string("abcdefghijk"),
+          std::string(15, 'w'), std::string(32, 'm')}) {
+        for (std::size_t at = 0; at < a.size(); ++at) {
+            std::string b = a;
+            b[at] = '#';
+            cleardevice();
+            outtextxy(0, 0, b);
+            const std::vector<std::uint8_t> alone = pixels();
+            cleardevice();
+            outtextxy(0, 0, a);
+            outtextxy(0, 0, a); // changes nothing
+            outtextxy(0, 0, b);
+            for (std::size_t i = 0; i < alone.size(); ++i)
+                ASSERT_TRUE(alone[i] == 0 || pixels()[i] != 0)
+                    << quoted(b) << " over " << quoted(a) << ": pixel " << i << " left out";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Redrawn,
+                         ::testing::Combine(::testing::ValuesIn(figures),
+                                            ::testing::ValuesIn(betweens)),
+                         CaseName{});
 
 // ---------------------------------------------------------------------------
 

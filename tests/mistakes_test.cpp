@@ -45,8 +45,8 @@ void plot_then_err() {
 }
 
 // The message's text cells on the presented frame: text row 4 (pixel rows 48
-// to 63) from column 1, each glyph's strokes white.
-int message_strokes_missing(const std::string& message) {
+// to 63, or from top) from column 1 (or col, from 0), each glyph's strokes white.
+int message_strokes_missing(const std::string& message, int col = 0, int top = 48) {
     if (!headless::last_frame()) return -1;
     int missing = 0;
     for (std::size_t i = 0; i < message.size(); ++i) {
@@ -54,7 +54,7 @@ int message_strokes_missing(const std::string& message) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 8; ++x)
                 if (glyph[y] & (0x80u >> x))
-                    missing += shown(static_cast<int>(i) * 8 + x, 48 + y) != Rgb::white;
+                    missing += shown((col + static_cast<int>(i)) * 8 + x, top + y) != Rgb::white;
     }
     return missing;
 }
@@ -95,17 +95,22 @@ const AnswerCase answers[] = {
 
 using RunTimeErrorAnswer = CaseOf<Afresh, AnswerCase>;
 
-TEST_P(RunTimeErrorAnswer, EndsWithItsCodeOnceAnswered) {
-    const AnswerCase& c = GetParam();
-    plot_then_err();
+// The program's exit code once the end that script led to is answered as c
+// says, or -1 while it still waits.
+int answered(void (*script)(), const AnswerCase& c) {
+    script();
     headless::after_ms(1500);
     c.answer();
-    int code = -1;
     try {
-        code = headless::run(plotter_main);
+        return headless::run(plotter_main);
     } catch (const headless::ScriptExhausted&) {
+        return -1;
     }
-    EXPECT_EQ(code, c.ends ? 106 : -1) << "-1: still waiting";
+}
+
+TEST_P(RunTimeErrorAnswer, EndsWithItsCodeOnceAnswered) {
+    const AnswerCase& c = GetParam();
+    EXPECT_EQ(answered(plot_then_err, c), c.ends ? 106 : -1) << "-1: still waiting";
     if (!c.ends) {
         // The cursor goes on following the pointer meanwhile, on the display too.
         EXPECT_EQ(platform::cursor().x, 500);
@@ -114,6 +119,41 @@ TEST_P(RunTimeErrorAnswer, EndsWithItsCodeOnceAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, RunTimeErrorAnswer, ::testing::ValuesIn(answers), CaseName{});
+
+// y = x, then Ctrl+C in the window with "12" typed at the next prompt.
+void plot_then_break() {
+    headless::after_ms(1000);
+    headless::click(15, 35);
+    headless::after_ms(300);
+    headless::enter_line("1 0");
+    headless::after_ms(500);
+    headless::click(15, 35);
+    headless::after_ms(300);
+    headless::type("12");
+    headless::ctrl_break();
+}
+
+// Ctrl+C in the window ends as a run-time error does: "^C" after what was
+// typed, the picture and the pointer kept until answered, then 255.
+TEST(Break, InTheWindowShowsOverThePictureUntilAnswered) {
+    start_afresh();
+    plot_then_break();
+    ASSERT_TRUE(waits_at_the_end_of_the_script()) << "the program ended unanswered";
+    EXPECT_EQ(message_strokes_missing("^C", 2, 32), 0) << "the echo on the screen";
+    EXPECT_EQ(getpixel(369, 189), green) << "the curve drawn before stays";
+    EXPECT_TRUE(platform::cursor().visible);
+    EXPECT_EQ(headless::announced_end(), 255);
+    EXPECT_EQ(headless::stdout_text(), "");
+}
+
+using BreakAnswer = CaseOf<Afresh, AnswerCase>;
+
+TEST_P(BreakAnswer, EndsWith255OnceAnswered) {
+    const AnswerCase& c = GetParam();
+    EXPECT_EQ(answered(plot_then_break, c), c.ends ? 255 : -1) << "-1: still waiting";
+}
+
+INSTANTIATE_TEST_SUITE_P(, BreakAnswer, ::testing::ValuesIn(answers), CaseName{});
 
 TEST(RunTimeError, InputFromBeforeTheMessageShowedAnswersNothing) {
     start_afresh();
@@ -156,6 +196,11 @@ const StrayCase strays[] = {
          headless::key(Key::Escape);
          headless::key(Key::Tab);
      }},
+    {"a paste and a middle-button paste",
+     [] {
+         headless::paste("5 5");
+         headless::paste("6", 2);
+     }},
 };
 
 using StrayKeysAtTheMenu = CaseOf<Afresh, StrayCase>;
@@ -186,6 +231,8 @@ TEST(StrayKeys, CtrlBreakAtTheMenuEndsTheNextPrompt) {
     headless::ctrl_break();
     headless::after_ms(300);
     headless::click(15, 35);
+    headless::after_ms(1500);
+    headless::type("q");
     EXPECT_EQ(headless::run(plotter_main), 255);
 }
 

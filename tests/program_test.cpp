@@ -205,10 +205,11 @@ TEST_F(MainLoop, WithoutAMouseTheNoticeWaitsForEnter) {
     EXPECT_TRUE(mousehook::functions.empty());
 }
 
-TEST_F(MainLoop, WithoutAMouseALineAfterTheNoticeEndsWithZero) {
+// The program could not run: a failure, whatever the line.
+TEST_F(MainLoop, WithoutAMouseALineAfterTheNoticeEndsWithOne) {
     headless::set_mouse_vector(platform::MouseVector::Null);
     headless::enter_line("что-нибудь");
-    EXPECT_EQ(headless::run(plotter_main), 0);
+    EXPECT_EQ(headless::run(plotter_main), 1);
     EXPECT_EQ(headless::stdout_text(), "");
 }
 
@@ -231,7 +232,7 @@ using MainLoopWithoutADisplay = CaseOf<Afresh, NoDisplayCase>;
 TEST_P(MainLoopWithoutADisplay, TheMessageWaitsForALine) {
     headless::set_display(false);
     headless::set_stdin(GetParam().input);
-    EXPECT_EQ(headless::run(plotter_main), 0);
+    EXPECT_EQ(headless::run(plotter_main), 1);
     EXPECT_EQ(headless::stdout_text(), "ошибка инициализации\n");
     EXPECT_TRUE(mousehook::functions.empty());
 }

@@ -243,6 +243,8 @@ const WayOut ways_out[] = {
          headless::after_ms(300);
          headless::type("12");
          headless::ctrl_break();
+         headless::after_ms(1500);
+         headless::type("q");
      },
      255},
     {"no-mouse notice",
@@ -251,7 +253,7 @@ const WayOut ways_out[] = {
          headless::after_ms(1000);
          headless::enter_line("");
      },
-     0},
+     1},
     {"window closed during a prompt",
      [] {
          headless::click(15, 35);

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev openbox
   console-setup-linux googletest libgtest-dev libbenchmark-dev libgd-dev libxtst-dev
   xvfb xdotool x11-utils imagemagick clang-14 libclang-rt-14-dev libmpfr-dev
-  wmctrl desktop-file-utils dpkg-dev man-db lintian locales gettext)
+  wmctrl desktop-file-utils dpkg-dev man-db lintian locales gettext xclip)
 if [ "${1:-}" = web ]; then
   packages+=(emscripten node-acorn chromium nodejs)
 fi

@@ -81,7 +81,12 @@ struct State {
     std::deque<Timed> script;
     std::function<void()> idle_hook;
     std::deque<std::string> stdin_lines;
-    std::string stdout_text;
+    std::string stdout_text, stderr_text;
+    // Each Paste's text, in script order; the one last handed out is the
+    // clipboard's (or the selection's) when the program asks.
+    std::deque<std::string> pastes;
+    int paste_source = -1;
+    std::string pasted;
     std::uint64_t frames = 0;
     Shown shown;
     std::vector<std::uint32_t> expected; // scratch of the check (at least a frame's worth)
@@ -166,6 +171,11 @@ platform::Event take() {
     platform::Event e = s.script.front().e;
     s.script.pop_front();
     s.last_taken_us = s.clock_us;
+    if (e.kind == platform::EventKind::Paste && !s.pastes.empty()) {
+        s.paste_source = e.button;
+        s.pasted = std::move(s.pastes.front());
+        s.pastes.pop_front();
+    }
     return e;
 }
 
@@ -222,7 +232,7 @@ bool next_event(Event& e, int timeout_ms) {
     auto& s = state();
     if (s.interrupted) {
         s.interrupted = false;
-        e = Event{.kind = EventKind::Break};
+        e = Event{.kind = EventKind::Break, .terminal = true};
         return true;
     }
     // Mouse events flow whenever the program looks. Anything else is handed
@@ -282,11 +292,22 @@ void terminal_write(std::string_view utf8) {
     state().stdout_text.append(utf8);
 }
 
+void error_write(std::string_view utf8) {
+    state().stderr_text.append(utf8);
+}
+
 bool terminal_read_line(std::string& line) {
     auto& s = state();
     if (s.interrupted || s.stdin_lines.empty()) return false;
     line = s.stdin_lines.front();
     s.stdin_lines.pop_front();
+    return true;
+}
+
+bool paste_text(int source, std::string& utf8) {
+    auto& s = state();
+    if (source != s.paste_source) return false;
+    utf8 = s.pasted;
     return true;
 }
 
@@ -379,6 +400,11 @@ void ctrl_break() {
     push({.kind = platform::EventKind::Break});
 }
 
+void paste(std::string_view utf8, int source) {
+    push({.kind = platform::EventKind::Paste, .button = source});
+    state().pastes.emplace_back(utf8);
+}
+
 void close_window() {
     push({.kind = platform::EventKind::Quit});
 }
@@ -428,6 +454,9 @@ void set_stdin(std::string_view text) {
 
 const std::string& stdout_text() {
     return state().stdout_text;
+}
+const std::string& stderr_text() {
+    return state().stderr_text;
 }
 
 std::uint64_t frames_presented() {

@@ -49,6 +49,9 @@ void key(platform::Key k);
 void type(std::string_view utf8);       // one Text event per character
 void enter_line(std::string_view utf8); // type, then Enter
 void ctrl_break();
+// Ctrl+V (source 0, the clipboard) or the middle button's paste (2, the
+// primary selection) of text.
+void paste(std::string_view utf8, int source = 0);
 void close_window();
 // An interrupt from the terminal (SIGINT), now rather than in script order: a
 // terminal read in progress is cut short, and the next look at the input finds
@@ -76,8 +79,9 @@ int announced_end();
 
 // Standard input lines for the terminal (nullopt-like: none means end of input).
 void set_stdin(std::string_view text);
-// Everything written to standard output so far (UTF-8).
+// Everything written to standard output and standard error so far (UTF-8).
 const std::string& stdout_text();
+const std::string& stderr_text();
 
 // Frames presented so far, and the last one (0xRRGGBB, cursor drawn in).
 std::uint64_t frames_presented();

@@ -1,6 +1,7 @@
 #include "platform/backends/layout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -17,34 +18,67 @@ std::int64_t ceil_div(std::int64_t a, std::int64_t b) {
 
 } // namespace
 
-View make_view(int frame_w, int frame_h, int out_w, int out_h, int win_w, int win_h) {
+bool parse_fit(const char* name, Fit& fit) {
+    if (!name) return false;
+    if (std::strcmp(name, "whole") == 0) {
+        fit = Fit::whole;
+        return true;
+    }
+    if (std::strcmp(name, "fill") == 0) {
+        fit = Fit::fill;
+        return true;
+    }
+    return false;
+}
+
+Fit chosen_fit() {
+    static const Fit fit = [] {
+        Fit f = Fit::fill;
+        parse_fit(std::getenv("PLOTTER_SCALE"), f);
+        return f;
+    }();
+    return fit;
+}
+
+View make_view(int frame_w, int frame_h, int out_w, int out_h, int win_w, int win_h, Fit fit) {
     View v{frame_w, frame_h, out_w, out_h, win_w, win_h, {}};
     if (frame_w <= 0 || frame_h <= 0 || out_w <= 0 || out_h <= 0) return v;
     const int whole = std::min(out_w / frame_w, out_h / frame_h);
-    if (whole >= 1) {
+    // The largest picture of the frame's shape that fits.
+    int fit_w = out_w, fit_h = out_h;
+    if (std::int64_t{out_w} * frame_h <= std::int64_t{out_h} * frame_w)
+        fit_h = static_cast<int>(std::int64_t{out_w} * frame_h / frame_w);
+    else
+        fit_w = static_cast<int>(std::int64_t{out_h} * frame_w / frame_h);
+    if (whole >= 1 && (fit == Fit::whole || 3 * std::int64_t{whole} * frame_h >= 2 * fit_h)) {
         v.frame.w = frame_w * whole;
         v.frame.h = frame_h * whole;
-    } else if (std::int64_t{out_w} * frame_h <= std::int64_t{out_h} * frame_w) {
-        v.frame.w = out_w;
-        v.frame.h = static_cast<int>(std::int64_t{out_w} * frame_h / frame_w);
     } else {
-        v.frame.h = out_h;
-        v.frame.w = static_cast<int>(std::int64_t{out_h} * frame_w / frame_h);
+        v.frame.w = fit_w;
+        v.frame.h = fit_h;
     }
     v.frame.x = (out_w - v.frame.w) / 2;
     v.frame.y = (out_h - v.frame.h) / 2;
     return v;
 }
 
+bool whole_scale(const View& v) {
+    if (v.frame.empty() || v.frame_w <= 0 || v.frame_h <= 0) return false;
+    const int k = v.frame.w / v.frame_w;
+    return k >= 1 && k * v.frame_w == v.frame.w && k * v.frame_h == v.frame.h;
+}
+
 FramePoint to_frame(const View& v, int wx, int wy) {
     FramePoint p;
     if (v.frame.empty() || v.win_w <= 0 || v.win_h <= 0) return p;
-    // Window point to output pixel, then output pixel to frame pixel, each the
-    // pixel the point lies in.
-    const std::int64_t ox = floor_div(std::int64_t{wx} * v.out_w, v.win_w);
-    const std::int64_t oy = floor_div(std::int64_t{wy} * v.out_h, v.win_h);
-    const std::int64_t fx = floor_div((ox - v.frame.x) * v.frame_w, v.frame.w);
-    const std::int64_t fy = floor_div((oy - v.frame.y) * v.frame_h, v.frame.h);
+    // The point's middle in output pixels, (2w + 1) out / 2 win, then in frame
+    // pixels, and the pixel it lies in.
+    const auto along = [](int w, int win, int out, int at, int size, int frame) {
+        const std::int64_t twice = (2 * std::int64_t{w} + 1) * out - 2 * std::int64_t{at} * win;
+        return floor_div(twice * frame, 2 * std::int64_t{win} * size);
+    };
+    const std::int64_t fx = along(wx, v.win_w, v.out_w, v.frame.x, v.frame.w, v.frame_w);
+    const std::int64_t fy = along(wy, v.win_h, v.out_h, v.frame.y, v.frame.h, v.frame_h);
     p.inside = fx >= 0 && fy >= 0 && fx < v.frame_w && fy < v.frame_h;
     p.x = static_cast<int>(std::clamp<std::int64_t>(fx, 0, v.frame_w - 1));
     p.y = static_cast<int>(std::clamp<std::int64_t>(fy, 0, v.frame_h - 1));
@@ -54,21 +88,27 @@ FramePoint to_frame(const View& v, int wx, int wy) {
 void to_window(const View& v, int x, int y, int& wx, int& wy) {
     wx = wy = 0;
     if (v.frame.empty() || v.out_w <= 0 || v.out_h <= 0) return;
-    // Twice the middle of the pixel, to stay in whole numbers.
-    const std::int64_t ox = v.frame.x + (std::int64_t{2 * x + 1} * v.frame.w) / (2 * v.frame_w);
-    const std::int64_t oy = v.frame.y + (std::int64_t{2 * y + 1} * v.frame.h) / (2 * v.frame_h);
-    wx = static_cast<int>((2 * ox + 1) * v.win_w / (2 * std::int64_t{v.out_w}));
-    wy = static_cast<int>((2 * oy + 1) * v.win_h / (2 * std::int64_t{v.out_h}));
+    // The pixel's middle in output pixels, at + (2x + 1) size / 2 frame, and
+    // the window point it lies in.
+    const auto along = [](int f, int frame, int at, int size, int out, int win) {
+        const std::int64_t twice = 2 * std::int64_t{at} * frame + (2 * std::int64_t{f} + 1) * size;
+        return static_cast<int>(floor_div(twice * win, 2 * std::int64_t{frame} * out));
+    };
+    wx = along(x, v.frame_w, v.frame.x, v.frame.w, v.out_w, v.win_w);
+    wy = along(y, v.frame_h, v.frame.y, v.frame.h, v.out_h, v.win_h);
 }
 
 Rect output_rect(const View& v, const Rect& r) {
     if (r.empty() || v.frame.empty()) return {};
-    // Output column c shows frame column floor((c - frame.x) * frame_w / frame.w).
-    const auto first = [](int a, int size, int frame) {
+    // Frame column f covers output columns f size / frame to (f + 1) size / frame.
+    const auto from = [](int a, int size, int frame) {
+        return static_cast<int>(floor_div(std::int64_t{a} * size, frame));
+    };
+    const auto to = [](int a, int size, int frame) {
         return static_cast<int>(ceil_div(std::int64_t{a} * size, frame));
     };
-    const int x0 = first(r.x, v.frame.w, v.frame_w), x1 = first(r.x + r.w, v.frame.w, v.frame_w);
-    const int y0 = first(r.y, v.frame.h, v.frame_h), y1 = first(r.y + r.h, v.frame.h, v.frame_h);
+    const int x0 = from(r.x, v.frame.w, v.frame_w), x1 = to(r.x + r.w, v.frame.w, v.frame_w);
+    const int y0 = from(r.y, v.frame.h, v.frame_h), y1 = to(r.y + r.h, v.frame.h, v.frame_h);
     return {v.frame.x + x0, v.frame.y + y0, x1 - x0, y1 - y0};
 }
 
@@ -96,6 +136,143 @@ void widen_by(int k, const std::uint32_t* src, int n, std::uint32_t* dst) {
     }
 }
 
+// The frame pixels one output pixel covers along an axis: count of them from
+// first on, their shares of it at weights[at...], which add up to one.
+struct Taps {
+    int first = 0, count = 0, at = 0;
+};
+struct Axis {
+    std::vector<Taps> taps;
+    std::vector<std::uint16_t> weights;
+    int widest = 0; // the largest count
+};
+
+// Shares in 1 / 2^share_bits: two axes' products of 8-bit channels stay in 32 bits.
+constexpr int share_bits = 10;
+constexpr std::uint32_t one = 1u << share_bits;
+
+// Output pixels from to from + n - 1 of a picture size pixels long, showing
+// frame pixels along an axis. In 1 / size frame pixels, frame pixel p spans
+// [p size, (p + 1) size) and output pixel c [c frame, (c + 1) frame); each
+// share is the rounded overlap up to a pixel's end less that up to its start,
+// so that the shares add up to one exactly, and slivers that round to nothing
+// at either end are left out.
+void weigh(Axis& axis, int frame, int size, int from, int n) {
+    axis.taps.clear();
+    axis.weights.clear();
+    axis.widest = 0;
+    const std::int64_t f = frame, z = size;
+    for (std::int64_t c = from; c < from + n; ++c) {
+        const std::int64_t begin = c * f, end = begin + f;
+        const auto share_to = [&](std::int64_t at) {
+            return static_cast<int>(((at - begin) * one + f / 2) / f);
+        };
+        Taps t{static_cast<int>(begin / z), 0, static_cast<int>(axis.weights.size())};
+        int before = 0;
+        for (std::int64_t p = begin / z; p * z < end; ++p) {
+            const int upto = share_to(std::min(end, (p + 1) * z));
+            if (upto == before && t.count == 0) {
+                ++t.first;
+                continue;
+            }
+            axis.weights.push_back(static_cast<std::uint16_t>(upto - before));
+            ++t.count;
+            before = upto;
+        }
+        while (t.count > 1 && axis.weights.back() == 0) {
+            axis.weights.pop_back();
+            --t.count;
+        }
+        axis.taps.push_back(t);
+        axis.widest = std::max(axis.widest, t.count);
+    }
+}
+
+// Channel by channel, a with share wa and b with the rest.
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t wa) {
+    const std::uint32_t wb = one - wa, half = one / 2;
+    const auto channel = [&](int shift) {
+        return ((a >> shift & 0xFF) * wa + (b >> shift & 0xFF) * wb + half) >> share_bits << shift;
+    };
+    return (a & 0xFF000000) | channel(16) | channel(8) | channel(0);
+}
+
+// One output row where no output pixel covers more than two frame pixels
+// either way (a picture at least as large as the frame): from frame row s0,
+// and s1 below it with share one - w0 where the row covers two.
+void row_of_two(const Axis& across, const std::uint32_t* s0, const std::uint32_t* s1,
+                std::uint32_t w0, std::uint32_t* dst, int n) {
+    for (int c = 0; c < n; ++c) {
+        const Taps& t = across.taps[static_cast<std::size_t>(c)];
+        const std::uint32_t a = s0[t.first];
+        if (t.count == 1) {
+            // Within one frame column.
+            const std::uint32_t below = s1 ? s1[t.first] : a;
+            dst[c] = below == a ? a : mix(a, below, w0);
+            continue;
+        }
+        const std::uint32_t wx = across.weights[static_cast<std::size_t>(t.at)];
+        const std::uint32_t b = s0[t.first + 1];
+        if (!s1) {
+            dst[c] = a == b ? a : mix(a, b, wx);
+            continue;
+        }
+        const std::uint32_t d = s1[t.first], e = s1[t.first + 1];
+        if (a == b && a == d && a == e) {
+            dst[c] = a;
+        } else {
+            // Across each row first, kept at the shares' precision, then down.
+            const auto across_both = [&](int shift) {
+                const std::uint32_t top =
+                    (a >> shift & 0xFF) * wx + (b >> shift & 0xFF) * (one - wx);
+                const std::uint32_t bottom =
+                    (d >> shift & 0xFF) * wx + (e >> shift & 0xFF) * (one - wx);
+                constexpr std::uint32_t half = 1u << (2 * share_bits - 1);
+                return (top * w0 + bottom * (one - w0) + half) >> (2 * share_bits) << shift;
+            };
+            dst[c] = (a & 0xFF000000) | across_both(16) | across_both(8) | across_both(0);
+        }
+    }
+}
+
+// One output row from any number of frame pixels each way (a picture smaller
+// than the frame): frame rows from src on, with shares wy.
+void row_of_any(const Axis& across, const std::uint32_t* src, int stride, int rows,
+                const std::uint16_t* wy, std::uint32_t* dst, int n) {
+    for (int c = 0; c < n; ++c) {
+        const Taps& t = across.taps[static_cast<std::size_t>(c)];
+        const std::uint32_t* at = src + t.first;
+        const std::uint32_t first = *at;
+        bool flat = true;
+        for (int j = 0; j < rows && flat; ++j)
+            for (int i = 0; i < t.count && flat; ++i)
+                flat = at[static_cast<std::size_t>(j) * stride + i] == first;
+        if (flat) {
+            dst[c] = first;
+            continue;
+        }
+        const std::uint16_t* wx = &across.weights[static_cast<std::size_t>(t.at)];
+        std::uint32_t red = 0, green = 0, blue = 0;
+        for (int j = 0; j < rows; ++j) {
+            const std::uint32_t* line = at + static_cast<std::size_t>(j) * stride;
+            std::uint32_t r1 = 0, g1 = 0, b1 = 0;
+            for (int i = 0; i < t.count; ++i) {
+                const std::uint32_t p = line[i];
+                r1 += wx[i] * (p >> 16 & 0xFF);
+                g1 += wx[i] * (p >> 8 & 0xFF);
+                b1 += wx[i] * (p & 0xFF);
+            }
+            red += wy[j] * r1;
+            green += wy[j] * g1;
+            blue += wy[j] * b1;
+        }
+        constexpr int shift = 2 * share_bits;
+        constexpr std::uint32_t half = 1u << (shift - 1);
+        dst[c] = (first & 0xFF000000) | ((red + half) >> shift) << 16 |
+                 ((green + half) >> shift) << 8 | ((blue + half) >> shift);
+    }
+}
+
 } // namespace
 
 Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32_t* out,
@@ -103,8 +280,8 @@ Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32
     const Rect o = output_rect(v, r);
     if (o.empty()) return o;
     const std::size_t row_bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(o.w);
-    const int k = v.frame.w / v.frame_w;
-    if (k * v.frame_w == v.frame.w && k * v.frame_h == v.frame.h) {
+    if (whole_scale(v)) {
+        const int k = v.frame.w / v.frame_w;
         // A whole scale: output rect o is exactly frame rect r, k times over.
         for (int y = r.y; y < r.y + r.h; ++y) {
             std::uint32_t* first = out + static_cast<std::size_t>(v.frame.y + y * k) * pitch + o.x;
@@ -113,27 +290,40 @@ Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32
         }
         return o;
     }
-    // Any other scale: the frame column of each output column, worked out once
-    // by steps instead of a division per pixel.
-    thread_local std::vector<int> columns;
-    columns.resize(static_cast<std::size_t>(o.w));
-    std::int64_t at = std::int64_t{o.x - v.frame.x} * v.frame_w;
-    for (int c = 0; c < o.w; ++c, at += v.frame_w)
-        columns[static_cast<std::size_t>(c)] = static_cast<int>(at / v.frame.w);
-    int last_sy = -1;
-    const std::uint32_t* last_row = nullptr;
-    for (int row = o.y; row < o.y + o.h; ++row) {
-        std::uint32_t* dst = out + static_cast<std::size_t>(row) * pitch + o.x;
-        const int sy = static_cast<int>(std::int64_t{row - v.frame.y} * v.frame_h / v.frame.h);
-        if (sy == last_sy) {
-            // The same frame row again.
-            std::memcpy(dst, last_row, row_bytes);
+    // Any other scale, axis by axis: the frame pixels each output pixel
+    // covers and their shares of it, then each output pixel as the sum of
+    // theirs. Widening by the whole scale below first would change nothing:
+    // a pixel widened k times covers the same area.
+    thread_local Axis across, down;
+    weigh(across, v.frame_w, v.frame.w, o.x - v.frame.x, o.w);
+    weigh(down, v.frame_h, v.frame.h, o.y - v.frame.y, o.h);
+    // The frame columns the output rect covers, and the frame row (or the
+    // same pixels of another) that the output row above was made of alone.
+    const Taps& last_column = across.taps.back();
+    const int left = across.taps.front().first;
+    const std::size_t span = sizeof(std::uint32_t) *
+                             static_cast<std::size_t>(last_column.first + last_column.count - left);
+    const std::uint32_t* made_of = nullptr;
+    for (int row = 0; row < o.h; ++row) {
+        std::uint32_t* dst = out + static_cast<std::size_t>(o.y + row) * pitch + o.x;
+        const Taps& ty = down.taps[static_cast<std::size_t>(row)];
+        const std::uint32_t* src = frame + static_cast<std::size_t>(ty.first) * v.frame_w;
+        const std::uint16_t* wy = &down.weights[static_cast<std::size_t>(ty.at)];
+        if (across.widest > 2 || down.widest > 2) {
+            made_of = nullptr;
+            row_of_any(across, src, v.frame_w, ty.count, wy, dst, o.w);
             continue;
         }
-        const std::uint32_t* src = frame + static_cast<std::size_t>(sy) * v.frame_w;
-        for (int c = 0; c < o.w; ++c) dst[c] = src[columns[static_cast<std::size_t>(c)]];
-        last_sy = sy;
-        last_row = dst;
+        // Two frame rows alike are one: mostly the picture's background.
+        const std::uint32_t* below = ty.count == 2 ? src + v.frame_w : nullptr;
+        if (below && std::memcmp(src + left, below + left, span) == 0) below = nullptr;
+        if (!below && made_of &&
+            (made_of == src || std::memcmp(made_of + left, src + left, span) == 0)) {
+            std::memcpy(dst, dst - pitch, row_bytes);
+            continue;
+        }
+        row_of_two(across, src, below, wy[0], dst, o.w);
+        made_of = below ? nullptr : src;
     }
     return o;
 }

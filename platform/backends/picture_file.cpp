@@ -19,11 +19,6 @@
 namespace picture_file {
 namespace {
 
-bool is_dir(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
@@ -46,24 +41,24 @@ std::string read_settings(const std::string& path) {
     return text;
 }
 
-// The value of XDG_PICTURES_DIR in a user-dirs.dirs file: a shell assignment
-// of a quoted path that may start with $HOME.
-std::string xdg_pictures(const std::string& file, const std::string& home) {
-    std::istringstream in(read_settings(file));
-    std::string line;
-    const std::string key = "XDG_PICTURES_DIR=";
-    while (std::getline(in, line)) {
-        std::size_t at = line.find_first_not_of(" \t");
-        if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
-        std::string v = line.substr(at + key.size());
-        if (v.size() < 2 || v.front() != '"') return "";
-        v = v.substr(1, v.find('"', 1) - 1);
-        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
-        // A folder set to the home folder itself means there is none of its own.
-        if (v.empty() || v[0] != '/' || v == home || v == home + "/") return "";
-        return v;
+// An absolute path with "." and ".." taken out and repeated or trailing
+// slashes dropped, by its text alone.
+std::string normal(const std::string& path) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at < path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
     }
-    return "";
+    std::string out;
+    for (const std::string& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
 }
 
 // The system's words for an error, in the person's language where the system
@@ -82,7 +77,70 @@ std::string reason(int error) {
     return std::strerror(error);
 }
 
-// The passing file being written, for abandon.
+// A variable naming a folder: ignored unless it is an absolute path.
+std::string absolute_env(const char* name) {
+    const std::string v = env(name);
+    return v.empty() || v[0] != '/' ? "" : normal(v);
+}
+
+// The value of the last assignment to XDG_PICTURES_DIR in a user-dirs.dirs
+// file, as the shell that reads such a file takes it: quoted or not,
+// backslashes and quotes as the shell's, "$HOME" at its start followed by "/"
+// or nothing. Empty when there is none. A value with any other "$" (or
+// "$HOME" without a home) comes back as written after a "?": it names no
+// folder, and is passed over with that reason.
+std::string xdg_pictures(const std::string& file, const std::string& home) {
+    std::istringstream in(read_settings(file));
+    std::string line, found;
+    const std::string key = "XDG_PICTURES_DIR=";
+    while (std::getline(in, line)) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        std::string v;
+        bool from_home = false, unreadable = false;
+        char quote = 0;
+        for (std::size_t i = start + key.size(); i < line.size(); ++i) {
+            const char c = line[i];
+            if (quote == '\'') {
+                if (c == '\'')
+                    quote = 0;
+                else
+                    v += c;
+            } else if (c == '\\' && i + 1 < line.size() &&
+                       (!quote || std::strchr("\"\\$`", line[i + 1]))) {
+                v += line[++i];
+            } else if (c == '"' || (!quote && c == '\'')) {
+                quote = quote ? 0 : c;
+            } else if (!quote && (c == ' ' || c == '\t' || c == ';')) {
+                break;
+            } else if (c == '$') {
+                const std::size_t after = i + 5;
+                const bool home_var =
+                    line.compare(i, 5, "$HOME") == 0 &&
+                    (after == line.size() || line[after] == '/' || (quote && line[after] == '"') ||
+                     (!quote && (line[after] == ' ' || line[after] == '\t')));
+                if (v.empty() && !from_home && home_var) {
+                    from_home = true;
+                    i += 4;
+                } else {
+                    unreadable = true;
+                    v += c;
+                }
+            } else {
+                v += c;
+            }
+        }
+        if (unreadable)
+            found = '?' + line.substr(start + key.size());
+        else if (from_home)
+            found = home.empty() ? "?$HOME" + v : home + v;
+        else
+            found = v;
+    }
+    return found;
+}
+
+// The picture being written under its own name, for abandon.
 char passing_path[4096];
 std::atomic<bool> passing{false};
 
@@ -134,80 +192,161 @@ bool write_png(const std::string& path, const std::uint8_t* pixels, int w, int h
     return std::fclose(f) == 0 && written;
 }
 
-std::vector<std::string> picture_folders() {
-    const std::string home = env("HOME");
-    std::string config = env("XDG_CONFIG_HOME");
+std::vector<Folder> picture_folders() {
+    const std::string home = absolute_env("HOME");
+    std::string config = absolute_env("XDG_CONFIG_HOME");
     if (config.empty() && !home.empty()) config = home + "/.config";
-    std::vector<std::string> folders;
-    for (const std::string& dir :
-         {config.empty() ? "" : xdg_pictures(config + "/user-dirs.dirs", home),
-          home.empty() ? "" : home + "/Pictures"})
-        if (is_dir(dir) && (folders.empty() || folders.back() != dir)) folders.push_back(dir);
-    folders.emplace_back();
+    std::vector<Folder> folders;
+    const auto add = [&](const std::string& dir) {
+        for (const Folder& f : folders)
+            if (f.path == dir) return;
+        struct stat st {};
+        if (stat(dir.c_str(), &st) != 0)
+            folders.push_back({dir, reason(errno)});
+        else if (!S_ISDIR(st.st_mode))
+            folders.push_back({dir, reason(ENOTDIR)});
+        else
+            folders.push_back({dir});
+    };
+    std::string named = config.empty() ? "" : xdg_pictures(config + "/user-dirs.dirs", home);
+    if (named.rfind('?', 0) == 0) {
+        folders.push_back(
+            {named.substr(1), platform::tr("not a path of the form \"$HOME/...\" or \"/...\"")});
+    } else if (!named.empty() && named[0] != '/') {
+        folders.push_back({named, platform::tr("not an absolute path")});
+    } else if (!named.empty()) {
+        // A folder set to the home folder itself means there is none of its own.
+        named = normal(named);
+        if (named != home) add(named);
+    }
+    if (!home.empty()) add(home + "/Pictures");
+    folders.push_back({""});
     return folders;
 }
 
 std::string pictures_dir() {
-    return picture_folders().front();
+    for (const Folder& f : picture_folders())
+        if (f.reason.empty()) return f.path;
+    return "";
 }
 
-std::string save(const std::vector<std::string>& folders, const std::uint8_t* pixels, int w, int h,
+namespace {
+
+// base.png, else base-n.png.
+std::string numbered(const std::string& base, int n) {
+    std::string path = base;
+    if (n > 0) path += '-' + std::to_string(n);
+    return path + ".png";
+}
+
+// The picture written into a file with no name in dir, then linked to the
+// first free name: true with path set once it has one. False with error set
+// where it could not be written, or where the folder gives no unnamed files
+// or links (error 0): it is then to be written under its own name.
+bool save_unnamed(const std::string& dir, const std::string& base, const std::uint8_t* pixels,
+                  int w, int h, const std::uint32_t palette[16], std::string& path, int& error) {
+    error = 0;
+    const int fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        return false;
+    }
+    errno = 0;
+    if (!write_to(f, pixels, w, h, palette, 1)) {
+        error = errno ? errno : EIO;
+        std::fclose(f);
+        return false;
+    }
+    std::string self = "/proc/self/fd/";
+    self += std::to_string(fd);
+    bool linked = false;
+    for (int n = 0; n < 1000 && !linked; ++n) {
+        path = numbered(base, n);
+        linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        // Without /proc, the superuser may link the descriptor itself.
+        if (!linked && errno == ENOENT)
+            linked = linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+        if (!linked && errno != EEXIST) break;
+    }
+    if (!linked && errno == EEXIST) error = EEXIST;
+    if (std::fclose(f) != 0 && linked) {
+        error = errno;
+        unlink(path.c_str());
+        return false;
+    }
+    return linked;
+}
+
+// The picture written under the first free name itself, created only if it
+// is free, and removed again if it cannot be written whole.
+bool save_named(const std::string& base, const std::uint8_t* pixels, int w, int h,
+                const std::uint32_t palette[16], std::string& path, int& error) {
+    for (int n = 0; n < 1000; ++n) {
+        path = numbered(base, n);
+        if (path.size() >= sizeof passing_path) {
+            error = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(passing_path, path.c_str(), path.size() + 1);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            error = errno;
+            return false;
+        }
+        passing = true;
+        FILE* f = fdopen(fd, "wb");
+        if (!f) close(fd);
+        errno = 0;
+        bool written = f && write_to(f, pixels, w, h, palette, 1);
+        error = errno ? errno : EIO;
+        if (f && std::fclose(f) != 0 && written) {
+            written = false;
+            error = errno;
+        }
+        if (!written) unlink(path.c_str());
+        passing = false;
+        return written;
+    }
+    error = EEXIST;
+    return false;
+}
+
+// The folder a path given relative to the current one is in, for the report.
+std::string full(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char here[4096];
+    return getcwd(here, sizeof here) ? std::string(here) + (here[1] ? "/" : "") + path : path;
+}
+
+} // namespace
+
+std::string save(const std::vector<Folder>& folders, const std::uint8_t* pixels, int w, int h,
                  const std::uint32_t palette[16], std::time_t t,
                  std::vector<std::string>& failures) {
     std::tm local{};
     if (!localtime_r(&t, &local)) return "";
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const auto fail = [&](const std::string& dir, int error) {
+    const auto fail = [&](const std::string& dir, const std::string& why) {
         failures.push_back((dir.empty() ? std::string(platform::tr("the current folder")) : dir) +
-                           ": " + reason(error));
+                           ": " + why);
     };
-    for (const std::string& dir : folders) {
-        const std::string prefix = dir.empty() ? "" : dir + "/";
-        std::string temp = prefix + ".plotter-picture-XXXXXX";
-        if (temp.size() >= sizeof passing_path) continue;
-        std::memcpy(passing_path, temp.c_str(), temp.size() + 1);
-        const int fd = mkstemp(passing_path);
-        if (fd < 0) {
-            fail(dir, errno);
+    for (const Folder& folder : folders) {
+        const std::string& dir = folder.path;
+        if (!folder.reason.empty()) {
+            fail(dir, folder.reason);
             continue;
         }
-        passing = true;
-        temp = passing_path;
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        FILE* f = fdopen(fd, "wb");
-        if (!f) close(fd);
-        errno = 0;
-        bool written = f && write_to(f, pixels, w, h, palette, 1);
-        int error = errno ? errno : EIO;
-        if (f && std::fclose(f) != 0 && written) {
-            written = false;
-            error = errno;
-        }
-        if (written) {
-            // A second link gives the picture its name only if the name is free.
-            const std::string base = prefix + "plotter-" + stamp;
-            for (int n = 0; n < 1000; ++n) {
-                const std::string path =
-                    base + (n == 0 ? "" : std::string("-").append(std::to_string(n))) + ".png";
-                int linked = link(temp.c_str(), path.c_str());
-                // A file system without links: the name is taken as it is found.
-                if (linked != 0 && errno != EEXIST && access(path.c_str(), F_OK) != 0)
-                    linked = rename(temp.c_str(), path.c_str());
-                if (linked == 0) {
-                    unlink(temp.c_str());
-                    passing = false;
-                    return path;
-                }
-                if (errno != EEXIST) break;
-            }
-            error = errno;
-        }
-        fail(dir, error);
-        unlink(temp.c_str());
-        passing = false;
+        const std::string base = (dir.empty() ? "" : dir + "/") + "plotter-" + stamp;
+        std::string path;
+        int error = 0;
+        if (save_unnamed(dir, base, pixels, w, h, palette, path, error) ||
+            (error == 0 && save_named(base, pixels, w, h, palette, path, error)))
+            return full(path);
+        fail(dir, reason(error));
     }
     return "";
 }

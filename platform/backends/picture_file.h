@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace picture_file {
@@ -13,24 +14,37 @@ namespace picture_file {
 bool write_png(const std::string& path, const std::uint8_t* pixels, int w, int h,
                const std::uint32_t palette[16], int scale = 1);
 
+// A folder pictures may go into, or the reason it is passed over.
+struct Folder {
+    Folder(std::string p, std::string why = {}) : path(std::move(p)), reason(std::move(why)) {}
+    Folder(const char* p) : path(p) {}
+    std::string path;
+    std::string reason; // empty where it is to be tried
+};
+
 // Where the screenshot key's pictures go, best first: the folder XDG_PICTURES_DIR
-// names in user-dirs.dirs (under $XDG_CONFIG_HOME, else ~/.config), then
-// ~/Pictures, each where it exists; the current directory ("") last.
-std::vector<std::string> picture_folders();
-// The first of them.
+// names in user-dirs.dirs (under $XDG_CONFIG_HOME, else ~/.config), read as the
+// shell reads that file, unless it is the home folder itself; then ~/Pictures;
+// the current directory ("") last. HOME and XDG_CONFIG_HOME count only as
+// absolute paths. A folder that is missing, or a setting that is no absolute
+// path, comes with the reason it is passed over.
+std::vector<Folder> picture_folders();
+// The first of them to be tried.
 std::string pictures_dir();
 
 // Saves w x h colour numbers as plotter-YYYYMMDD-HHMMSS.png for local time t,
 // with -1, -2, ... before ".png" when the name is taken, in the first of
-// folders that takes it. Each picture is written under a passing name and
-// only then given its own, so that no half-written picture is ever there, and
-// nothing already there is overwritten. Returns the path, or empty; failures
-// gets a line for each folder that did not take it, naming it and why.
-std::string save(const std::vector<std::string>& folders, const std::uint8_t* pixels, int w, int h,
+// folders that takes it. The picture is written into a file without a name and
+// linked to its own only when whole; where the folder has no such files or no
+// links, it is created under its name, only if that is free, and removed if it
+// cannot be written whole. Nothing already there is overwritten. Returns the
+// full path, or empty; failures gets a line for each folder passed over or
+// that did not take it, naming it and why.
+std::string save(const std::vector<Folder>& folders, const std::uint8_t* pixels, int w, int h,
                  const std::uint32_t palette[16], std::time_t t,
                  std::vector<std::string>& failures);
 
-// Removes the passing file of a picture being written, if any: for a process
+// Removes a picture being written under its own name, if any: for a process
 // about to end in the middle of it. Safe to call from any thread.
 void abandon();
 

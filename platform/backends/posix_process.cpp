@@ -182,13 +182,20 @@ bool read_line(std::string& line) {
             break;
         }
         if (state.interrupted) return false;
-        pollfd polls[2] = {{STDIN_FILENO, POLLIN, 0}, {state.wake_read, POLLIN, 0}};
-        const int n = poll(polls, state.wake_read >= 0 ? 2 : 1, -1);
+        // Output kept for a full pipe goes out as soon as the pipe takes it.
+        pollfd polls[4] = {{STDIN_FILENO, POLLIN, 0},
+                           {state.wake_read, POLLIN, 0},
+                           {state.out.kept.empty() ? -1 : state.out.fd, POLLOUT, 0},
+                           {state.err.kept.empty() ? -1 : state.err.fd, POLLOUT, 0}};
+        if (state.wake_read < 0) polls[1].fd = -1;
+        const int n = poll(polls, 4, -1);
         if (n < 0 && errno != EINTR) {
             state.at_end = true;
             continue;
         }
         if (n > 0 && (polls[1].revents & POLLIN)) drain_wake_pipe();
+        if (n > 0 && polls[2].revents) drain(state.out, 0);
+        if (n > 0 && polls[3].revents) drain(state.err, 0);
         if (state.interrupted) return false;
         if (n <= 0 || !(polls[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
         char bytes[4096];
@@ -214,6 +221,11 @@ void write_error(std::string_view utf8) {
 
 bool output_kept() {
     return !state.out.kept.empty() || !state.err.kept.empty();
+}
+
+void send_kept() {
+    drain(state.out, 0);
+    drain(state.err, 0);
 }
 
 void flush_at_end(int wait_ms) {

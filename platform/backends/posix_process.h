@@ -37,9 +37,12 @@ constexpr std::size_t line_bytes = 1024;
 void write_output(std::string_view utf8);
 void write_error(std::string_view utf8);
 constexpr std::size_t tail_bytes = 4096;
-// Whether anything is still kept, and the writing of it at the program's very
-// end, waiting at most wait_ms for a reader of each.
+// Whether anything is still kept; as much of it as the descriptors take now,
+// for a wait to call while anything is (read_line does so itself); and the
+// writing of it at the program's very end, waiting at most wait_ms for a
+// reader of each.
 bool output_kept();
+void send_kept();
 void flush_at_end(int wait_ms);
 
 // Text from one character set to another by their iconv names; a character

@@ -5,10 +5,12 @@
 // nobody would answer that request, the window is simply made borderless and
 // as large as the display. Alt+Enter switches to a window of the largest whole
 // multiple of the frame that fits the display's usable area, and back. The
-// frame is scaled by the largest whole factor that fits the window (a smaller
-// window gets a fractional one), nearest-neighbour, centred on black bars, and
-// the pointer is read through the same geometry. Presses and releases over the
-// bars are not passed on, except a release that ends a press passed on.
+// frame is scaled as layout.h lays it out (the largest whole factor that fits
+// the window, or filling a window that factor leaves it small in, or reduced
+// where a window manager let the window become smaller than the frame),
+// centred on black bars, and the pointer is read through the same geometry.
+// Presses and releases over the bars are not passed on, except a release that
+// ends a press passed on.
 //
 // Drawing goes straight into the window's own pixel buffer, only the part that
 // changed: no GPU is needed, and a moving cursor costs a few rows. Where the
@@ -18,13 +20,17 @@
 // The platform's own arrow is drawn into the frame and stops at its edge, so
 // the system pointer is hidden over the picture only and shows over the
 // bars. Keys: Enter, Backspace, Escape, Tab, typed text (taken
-// only while a line is read), Ctrl+C and Ctrl+Break/Pause; any other key, and
-// a press over the bars, is passed on as of no use but to answer the wait at
-// the end. Alt+F4 closes; Ctrl+F5 saves the picture as a PNG file. The title
-// is the desktop entry's name, and says so when the program has ended. SIGINT
-// from a terminal is Ctrl+Break; SIGTERM and SIGHUP end at once. The refresh
+// only while a line is read), Ctrl+C and Ctrl+Break/Pause; Ctrl+V and
+// Shift+Insert paste the clipboard, the middle button the primary selection;
+// any other key, and a press over the bars, is passed on as of no use but to
+// answer the wait at the end. Alt+F4 closes; Ctrl+F5 saves the picture as a
+// PNG file and says where in the title for a few seconds. The title is the
+// desktop entry's name, and says so when the program has ended. SIGINT from a
+// terminal is Ctrl+Break; SIGTERM and SIGHUP end at once. The refresh
 // rate is the display mode's, 60 Hz when the display does not tell. No display
-// is also what SDL's offscreen and dummy video drivers mean.
+// is also what SDL's video drivers other than a window system's mean. A lost X
+// display ends the program, with the code it announced if it was waiting at
+// its end.
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -33,12 +39,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/backends/layout.h"
@@ -50,6 +56,7 @@
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
+#include "platform/runerror.h"
 
 #ifdef PLOTTER_X11
 #include <SDL_syswm.h>
@@ -78,6 +85,11 @@ struct Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr; // only where the window's pixel buffer will not do
     SDL_Texture* texture = nullptr;
+    // The picture at a scale that is not whole, weighted here for the renderer.
+    SDL_Texture* sized = nullptr;
+    int sized_w = 0, sized_h = 0;
+    bool weighed = false; // the last draw went to it
+    std::vector<std::uint32_t> sized_pixels;
     int frame_w = 0, frame_h = 0;
     bool fullscreen = true;
     bool managed = true; // a window manager answers full-screen requests
@@ -100,6 +112,11 @@ struct Sdl {
     bool passed_down[3] = {};
     // When a poll last found nothing.
     std::uint64_t found_nothing_at = 0;
+    // The window's title, and until when a notice stands in its place (0: none).
+    std::string title;
+    std::uint64_t notice_until_us = 0;
+    // The exit code announced at the end, which a lost display ends with; 1 before.
+    int end_code = 1;
 };
 
 Sdl sdl;
@@ -111,21 +128,54 @@ layout::View view() {
         SDL_GetRendererOutputSize(sdl.renderer, &out_w, &out_h);
     else
         SDL_GetWindowSizeInPixels(sdl.window, &out_w, &out_h);
-    return layout::make_view(sdl.frame_w, sdl.frame_h, out_w, out_h, win_w, win_h);
+    return layout::make_view(sdl.frame_w, sdl.frame_h, out_w, out_h, win_w, win_h,
+                             layout::chosen_fit());
 }
 
 void draw_with_renderer(const layout::Rect& r, bool all) {
     const layout::Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
-    const layout::Rect& part = all ? whole : r;
-    SDL_Rect rect{part.x, part.y, part.w, part.h};
-    SDL_UpdateTexture(sdl.texture, &rect,
-                      sdl.shown.data() + static_cast<std::size_t>(part.y) * sdl.frame_w + part.x,
-                      sdl.frame_w * 4);
     const layout::View v = view();
+    // A texture the last draws did not go to is behind in all of it.
+    const bool weighed = !layout::whole_scale(v);
+    const layout::Rect& part = all || weighed != sdl.weighed ? whole : r;
+    sdl.weighed = weighed;
+    SDL_Texture* texture = sdl.texture;
+    if (!weighed) {
+        SDL_Rect rect{part.x, part.y, part.w, part.h};
+        SDL_UpdateTexture(texture, &rect,
+                          sdl.shown.data() + static_cast<std::size_t>(part.y) * sdl.frame_w +
+                              part.x,
+                          sdl.frame_w * 4);
+    } else if (!v.frame.empty()) {
+        layout::Rect todo = part;
+        // Any other scale is weighted here, into a texture of the picture's
+        // size, which the renderer copies as it is.
+        if (sdl.sized_w != v.frame.w || sdl.sized_h != v.frame.h || !sdl.sized) {
+            if (sdl.sized) SDL_DestroyTexture(sdl.sized);
+            sdl.sized = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STREAMING, v.frame.w, v.frame.h);
+            sdl.sized_w = v.frame.w;
+            sdl.sized_h = v.frame.h;
+            sdl.sized_pixels.resize(static_cast<std::size_t>(v.frame.w) * v.frame.h);
+            todo = whole; // a new texture holds nothing yet
+        }
+        if (!sdl.sized) return;
+        layout::View picture = v;
+        picture.out_w = v.frame.w;
+        picture.out_h = v.frame.h;
+        picture.frame.x = picture.frame.y = 0;
+        const layout::Rect o =
+            layout::scale(picture, sdl.shown.data(), todo, sdl.sized_pixels.data(), v.frame.w);
+        SDL_Rect rect{o.x, o.y, o.w, o.h};
+        SDL_UpdateTexture(sdl.sized, &rect,
+                          sdl.sized_pixels.data() + static_cast<std::size_t>(o.y) * v.frame.w + o.x,
+                          v.frame.w * 4);
+        texture = sdl.sized;
+    }
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
     SDL_Rect dst{v.frame.x, v.frame.y, v.frame.w, v.frame.h};
-    SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dst);
+    SDL_RenderCopy(sdl.renderer, texture, nullptr, &dst);
     SDL_RenderPresent(sdl.renderer);
 }
 
@@ -139,7 +189,8 @@ void draw_into_buffer(layout::Rect r, bool all) {
     sdl.buffer_w = s->w;
     sdl.buffer_h = s->h;
     sdl.buffer_pixels = s->pixels;
-    const layout::View v = layout::make_view(sdl.frame_w, sdl.frame_h, s->w, s->h, s->w, s->h);
+    const layout::View v =
+        layout::make_view(sdl.frame_w, sdl.frame_h, s->w, s->h, s->w, s->h, layout::chosen_fit());
     if (all) r = {0, 0, sdl.frame_w, sdl.frame_h};
     const std::uint32_t* src = sdl.shown.data();
     if (s->format->format != SDL_PIXELFORMAT_RGB888) {
@@ -298,6 +349,79 @@ void toggle_fullscreen() {
     warp_to_frame(cursor().x, cursor().y);
 }
 
+// The desktop entry's name, in the language its menu shows it in.
+const char* window_title() {
+    return tr("Plotter");
+}
+
+// The title, as UTF-8. SDL converts it by the process's character type, which
+// stays the C locale: a locale of UTF-8 would change the key text X gives SDL.
+// On X the names are set directly, as UTF-8 (SDL's WM_NAME would hold the
+// UTF-8 bytes as if they were Latin-1).
+void put_title(const char* utf8) {
+    SDL_SetWindowTitle(sdl.window, utf8);
+#ifdef PLOTTER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* d = info.info.x11.display;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+    const int size = static_cast<int>(std::strlen(utf8));
+    const Atom utf8_string = XInternAtom(d, "UTF8_STRING", False);
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME", "WM_NAME", "WM_ICON_NAME"})
+        XChangeProperty(d, info.info.x11.window, XInternAtom(d, name, False), utf8_string, 8,
+                        PropModeReplace, bytes, size);
+    XFlush(d);
+#endif
+}
+
+// How long a notice stays in the title.
+constexpr std::uint64_t notice_us = 4'000'000;
+
+void set_title(const std::string& title) {
+    sdl.title = title;
+    sdl.notice_until_us = 0;
+    if (sdl.window) put_title(title.c_str());
+}
+
+// The title says text for a few seconds, then what it said before.
+void notice(const std::string& text) {
+    if (!sdl.window) return;
+    put_title(text.c_str());
+    sdl.notice_until_us = std::max<std::uint64_t>(now_us() + notice_us, 1);
+}
+
+void end_notice_if_due() {
+    if (sdl.notice_until_us == 0 || now_us() < sdl.notice_until_us) return;
+    set_title(sdl.title);
+}
+
+// Milliseconds until the notice ends, at least 1; -1 without one.
+int notice_left_ms() {
+    if (sdl.notice_until_us == 0) return -1;
+    const std::uint64_t now = now_us();
+    if (now >= sdl.notice_until_us) return 1;
+    return static_cast<int>(
+        std::min<std::uint64_t>((sdl.notice_until_us - now + 999) / 1000, notice_us / 1000));
+}
+
+// A path from the root: one in the current folder is relative.
+std::string full_path(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[4096];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
+
+// A path as a person reads it, the home folder as ~.
+std::string home_as_tilde(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    const std::string h = home ? home : "";
+    if (h.size() > 1 && path.size() > h.size() && path.compare(0, h.size(), h) == 0 &&
+        path[h.size()] == '/')
+        return "~" + path.substr(h.size());
+    return path;
+}
+
 // The picture as the program drew it, without the pointer, into the user's
 // pictures folder.
 void save_picture() {
@@ -313,9 +437,16 @@ void save_picture() {
     for (const std::string& f : failures)
         posix_process::write_error("plotter: " + tr("the picture could not be saved in %s", f) +
                                    "\n");
-    posix_process::write_error(
-        path.empty() ? "plotter: " + std::string(tr("the picture could not be saved")) + "\n"
-                     : "plotter: " + tr("picture saved as %s", path) + "\n");
+    if (path.empty()) {
+        posix_process::write_error("plotter: " + std::string(tr("the picture could not be saved")) +
+                                   "\n");
+        notice(failures.empty() ? std::string(tr("Picture not saved"))
+                                : tr("Picture not saved in %s", failures.back()));
+        return;
+    }
+    const std::string full = full_path(path);
+    posix_process::write_error("plotter: " + tr("picture saved as %s", full) + "\n");
+    notice(tr("Picture saved: %s", home_as_tilde(full)));
 }
 
 void push(const Event& e) {
@@ -372,6 +503,9 @@ void key_down(const SDL_KeyboardEvent& k) {
     } else if (ctrl && (sym == SDLK_c || code == SDL_SCANCODE_C || sym == SDLK_PAUSE ||
                         code == SDL_SCANCODE_PAUSE || sym == SDLK_CANCEL)) {
         push_kind(EventKind::Break);
+    } else if ((ctrl && !alt && (sym == SDLK_v || code == SDL_SCANCODE_V)) ||
+               ((k.keysym.mod & KMOD_SHIFT) && !ctrl && !alt && sym == SDLK_INSERT)) {
+        push(Event{.kind = EventKind::Paste, .button = 0});
     } else if (enter) {
         push_key(Key::Enter);
     } else if (sym == SDLK_BACKSPACE) {
@@ -412,12 +546,31 @@ void mouse_event(EventKind kind, int wx, int wy, int button) {
         sdl.passed_down[button] = false;
     }
     push(Event{.kind = kind, .x = p.x, .y = p.y, .button = button});
+    // The middle button pastes the selection, as on any X desktop.
+    if (kind == EventKind::ButtonDown && button == 2)
+        push(Event{.kind = EventKind::Paste, .button = 2});
 }
 
-// The desktop entry's name, in the language its menu shows it in.
-const char* window_title() {
-    return tr("Plotter");
+// Drivers that give a window: SDL's others (dummy, offscreen, evdev, ...) draw
+// nowhere anyone sees.
+bool window_system(const char* driver) {
+    if (!driver) return false;
+    for (const char* name : {"x11", "wayland", "windows", "emscripten"})
+        if (std::strcmp(driver, name) == 0) return true;
+    return false;
 }
+
+#ifdef PLOTTER_X11
+// The X server has gone (it ended, or the connection broke): there is nothing
+// left to show or ask, so the program ends with what it would have ended with.
+int display_lost(Display*) {
+    posix_process::write_error(
+        "plotter: " + std::string(tr("the connection to the display was lost")) + "\n");
+    posix_process::flush_at_end(200);
+    picture_file::abandon();
+    _exit(sdl.end_code);
+}
+#endif
 
 void wake_from_interrupt() {
     if (const Uint32 type = sdl.wake_event.load(); type != 0) {
@@ -428,7 +581,7 @@ void wake_from_interrupt() {
 }
 
 void take_interrupt() {
-    if (posix_process::take_interrupt()) push_kind(EventKind::Break);
+    if (posix_process::take_interrupt()) push(Event{.kind = EventKind::Break, .terminal = true});
 }
 
 void translate(const SDL_Event& ev) {
@@ -486,9 +639,11 @@ void translate(const SDL_Event& ev) {
 }
 
 void close_display() {
+    if (sdl.sized) SDL_DestroyTexture(sdl.sized);
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
     if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.sized = nullptr;
     sdl.texture = nullptr;
     sdl.renderer = nullptr;
     sdl.window = nullptr;
@@ -535,9 +690,6 @@ bool window_manager_runs() {
 bool open_display(int width, int height) {
     // Before SDL starts threads of its own, which must leave the signals alone.
     posix_process::start(wake_from_interrupt, picture_file::abandon);
-    // Window titles are UTF-8, which X converts by the C library's character
-    // type: in the plain C locale a title beyond ASCII would not be set.
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -556,11 +708,13 @@ bool open_display(int width, int height) {
     for (int fd : {saved_stderr, null_fd})
         if (fd >= 0) close(fd);
     if (failed != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    if (!window_system(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+#ifdef PLOTTER_X11
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(display_lost);
+#endif
     sdl.frame_w = width;
     sdl.frame_h = height;
     sdl.fullscreen = true;
@@ -573,16 +727,19 @@ bool open_display(int width, int height) {
         const SDL_Rect r = window_place(display, 0, 0, 0, 0);
         sdl.window = SDL_CreateWindow(window_title(), r.x, r.y, r.w, r.h,
                                       flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        sdl.title = window_title();
     } else {
         SDL_Rect desk{0, 0, 2 * width, 2 * height};
         SDL_GetDisplayBounds(display, &desk);
         sdl.window = SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
                                       flags | SDL_WINDOW_BORDERLESS);
+        sdl.title = window_title();
     }
     if (!sdl.window) {
         close_display();
         return false;
     }
+    set_title(window_title());
     int win_w = 0, win_h = 0, px_w = 0, px_h = 0;
     SDL_GetWindowSize(sdl.window, &win_w, &win_h);
     SDL_GetWindowSizeInPixels(sdl.window, &px_w, &px_h);
@@ -634,6 +791,7 @@ bool next_event(Event& e, int timeout_ms) {
     take_interrupt();
     const std::uint64_t start = now_us();
     if (timeout_ms == 0 && sdl.pending.empty() && start - sdl.found_nothing_at < 250) return false;
+    end_notice_if_due();
     const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
     // A bounded wait is the program resting until the next refresh: moves of
     // the pointer alone do not end it early, but come together at its end, as
@@ -643,16 +801,30 @@ bool next_event(Event& e, int timeout_ms) {
         return std::all_of(sdl.pending.begin(), sdl.pending.end(),
                            [](const Event& p) { return p.kind == EventKind::MouseMove; });
     };
+    // Output kept for a full pipe is offered again every refresh meanwhile.
+    const int kept_ms = std::max(1, static_cast<int>(sdl.refresh_interval_us / 1000));
     while (sdl.pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
         if (!sdl.window) return false;
+        const bool kept = posix_process::output_kept();
+        if (kept) posix_process::send_kept();
         SDL_Event ev;
         int got = 0;
+        // A notice in the title ends a wait to end itself.
+        const int notice_ms = notice_left_ms();
         if (timeout_ms < 0) {
-            got = SDL_WaitEvent(&ev);
+            int wait = notice_ms;
+            if (kept) wait = wait < 0 ? kept_ms : std::min(wait, kept_ms);
+            got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
         } else {
-            const int left = left_ms();
+            int left = notice_ms < 0 ? left_ms() : std::min(left_ms(), notice_ms);
+            if (kept && left > 0) left = std::min(left, kept_ms);
             got = left > 0 ? SDL_WaitEventTimeout(&ev, left) : SDL_PollEvent(&ev);
         }
+        if (!got && sdl.notice_until_us != 0 && now_us() >= sdl.notice_until_us) {
+            end_notice_if_due();
+            continue;
+        }
+        if (!got && kept && (timeout_ms < 0 || left_ms() > 0)) continue;
         if (!got) {
             if (!sdl.pending.empty()) break;
             sdl.found_nothing_at = now_us();
@@ -697,8 +869,20 @@ void terminal_write(std::string_view utf8) {
     posix_process::write_output(utf8);
 }
 
+void error_write(std::string_view utf8) {
+    posix_process::write_error(utf8);
+}
+
 bool terminal_read_line(std::string& line) {
     return posix_process::read_line(line);
+}
+
+bool paste_text(int source, std::string& utf8) {
+    if (!sdl.window) return false;
+    char* text = source == 2 ? SDL_GetPrimarySelectionText() : SDL_GetClipboardText();
+    utf8 = text ? text : "";
+    SDL_free(text);
+    return !utf8.empty();
 }
 
 Language language() {
@@ -708,9 +892,11 @@ Language language() {
 
 bool announce_end(int code) {
     if (!sdl.window) return true;
-    SDL_SetWindowTitle(sdl.window, tr("%s — the program has ended with exit code %s",
-                                      window_title(), std::to_string(code))
-                                       .c_str());
+    sdl.end_code = code;
+    const std::string c = std::to_string(code);
+    set_title(code == errBreak
+                  ? tr("%s — the program was interrupted (Ctrl+C), exit code %s", window_title(), c)
+                  : tr("%s — the program has ended with exit code %s", window_title(), c));
     return false;
 }
 

@@ -5,19 +5,22 @@
 //  1. Open with a note of the backend's limits, as the four others do.
 //  2. Keep all its state in the one struct below.
 //  3. open_display: make the window or surface for a frame of width x height;
-//     false when there is none. Show the whole frame at the largest whole
-//     scale that fits, centred on black bars (layout.h works that out), and
-//     read the pointer back through the same geometry.
+//     false when there is none. Show the whole frame scaled and centred on
+//     black bars as layout.h lays it out, and read the pointer back through
+//     the same geometry.
 //  4. present: copy what changed into the window; never wait for the display
 //     longer than it takes to hand the frame over.
 //  5. next_event: translate the system's input into Event values: moves and
 //     presses in frame pixels (presses over the bars as Other), Enter,
 //     Backspace, Escape and Tab as keys, typed characters as Text (only while
-//     text_input is on), Ctrl+C and Ctrl+Break as Break, closing as Quit, any
-//     other key as Other. A poll must cost next to nothing; a wait must sleep.
+//     text_input is on), Ctrl+C and Ctrl+Break as Break (an interrupt from a
+//     terminal as Break with terminal set), Ctrl+V and Shift+Insert as Paste,
+//     closing as Quit, any other key as Other. A poll must cost next to
+//     nothing; a wait must sleep.
 //  6. now_us, refresh_us: a monotonic clock and the display's refresh interval.
-//  7. terminal_write, terminal_read_line: the terminal, if there is one,
-//     written without ever blocking; UTF-8 at the seam.
+//  7. terminal_write, error_write, terminal_read_line: the terminal, if there
+//     is one, written without ever blocking; UTF-8 at the seam. paste_text:
+//     the clipboard's text.
 //  8. language: the person's language for messages of our own (the system's
 //     setting for its own words; platform/language.h takes it from there).
 //  9. announce_end, end_program: say that the program has ended (a title, a
@@ -86,8 +89,16 @@ void terminal_write(std::string_view utf8) {
     std::fflush(stdout);
 }
 
+void error_write(std::string_view utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+}
+
 bool terminal_read_line(std::string& line) {
     return static_cast<bool>(std::getline(std::cin, line));
+}
+
+bool paste_text(int, std::string&) {
+    return false;
 }
 
 Language language() {

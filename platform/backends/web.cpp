@@ -21,9 +21,10 @@
 //
 // The words the console shows, a read's caption and prompt, what is typed and
 // the console's own lines, go to a polite live region for screen readers too.
-// Ctrl+F5 saves the picture as a PNG download; the page asks the backend
-// whether the picture is still the one the program started with before it
-// lets a reload drop it.
+// Ctrl+F5 saves the picture as a PNG download, and the status line says so for
+// a few seconds; the page asks the backend whether the picture is still the
+// one the program started with before it lets a reload drop it. The browser's
+// paste (Ctrl+V, the context menu) anywhere on the page pastes at a prompt.
 //
 // Limits: the pointer cannot be moved by a page, so setting the mouse position
 // moves the drawn cursor only, until the pointer moves again. Standard output
@@ -225,6 +226,19 @@ EM_JS(void, js_listen_to_field, (), {
     });
 });
 
+// The browser's paste, wherever on the page it is made, is the program's
+// while it has a canvas; without one the text field takes it as typed.
+EM_JS(void, js_listen_to_paste, (), {
+    document.addEventListener("paste", function(e) {
+        if (!_web_paste_wanted()) return;
+        e.preventDefault();
+        var text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
+        _web_paste_begin();
+        for (var c of text) _web_paste_char(c.codePointAt(0));
+        _web_paste_end();
+    });
+});
+
 // The line being read, as the console holds it, into the field (unless a
 // keyboard is composing in it: what it commits goes on, and the line it makes
 // comes back here).
@@ -302,8 +316,11 @@ EM_JS(void, js_say, (int how, const char* utf8, int length), {
 
 // Offers w x h colour numbers as a PNG download through the palette's
 // 0xRRGGBB colours, named as the window names its pictures:
-// plotter-YYYYMMDD-HHMMSS.png in local time (the browser tells names apart).
-EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* palette, int w, int h), {
+// plotter-YYYYMMDD-HHMMSS.png in local time (the browser tells names apart);
+// the status line then says notice, its %s the name.
+EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* palette, int w, int h,
+                              const char* notice), {
+    var notice_text = UTF8ToString(notice);
     var picture = document.createElement("canvas");
     picture.width = w;
     picture.height = h;
@@ -331,6 +348,14 @@ EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* p
         link.click();
         link.remove();
         setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+        // The status line says where for a few seconds, unless the page has
+        // said something else meanwhile.
+        var status = document.getElementById("status");
+        if (!status) return;
+        var said = notice_text.replace("%s", name);
+        var before = status.textContent;
+        status.textContent = said;
+        setTimeout(function() { if (status.textContent === said) status.textContent = before; }, 4000);
     }, "image/png");
 });
 
@@ -401,7 +426,11 @@ struct Web {
     std::vector<std::uint8_t> worded;
     // Translated events waiting to be handed out.
     Ring<Event, 1024> pending;
+    // The text of the browser's last paste, a few lines' worth.
+    std::string pasted;
 };
+
+constexpr std::size_t pasted_kept = 1024;
 
 Web web;
 
@@ -470,7 +499,8 @@ void save_picture() {
         return;
     std::uint32_t palette[16];
     screen_palette(s, palette);
-    js_save_picture(s.pixels.data(), palette, s.width, s.height);
+    js_save_picture(s.pixels.data(), palette, s.width, s.height,
+                    tr("Picture saved: %s (in the browser's downloads)"));
 }
 
 // True when the key is the program's, so that the browser does nothing with it
@@ -556,6 +586,7 @@ void set_up_page() {
     listen(true);
     js_listen_to_pointer();
     js_listen_to_field();
+    js_listen_to_paste();
     watch_text(text_watched);
     web.last_turn_us = clock_us();
 }
@@ -863,6 +894,17 @@ void terminal_write(std::string_view utf8) {
     js_terminal_write(utf8.data(), static_cast<int>(utf8.size()));
 }
 
+// A page has one console for both.
+void error_write(std::string_view utf8) {
+    js_terminal_write(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+bool paste_text(int source, std::string& utf8) {
+    if (source != 0 || web.pasted.empty()) return false;
+    utf8 = web.pasted;
+    return true;
+}
+
 // A line typed on the page, echoed to the console; a page's input never ends.
 bool terminal_read_line(std::string& line) {
     set_up_page();
@@ -956,6 +998,26 @@ EMSCRIPTEN_KEEPALIVE int web_curves_shown() {
                 return 1;
         }
     return 0;
+}
+
+// The browser's paste, a character at a time: whether the program takes it,
+// then its text, then its end.
+EMSCRIPTEN_KEEPALIVE int web_paste_wanted() {
+    return platform::backend::web.display && !platform::backend::web.ended ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void web_paste_begin() {
+    platform::backend::web.pasted.clear();
+}
+EMSCRIPTEN_KEEPALIVE void web_paste_char(std::uint32_t code_point) {
+    std::string& text = platform::backend::web.pasted;
+    if (text.size() < platform::backend::pasted_kept)
+        append_utf8(text, static_cast<char32_t>(code_point));
+}
+EMSCRIPTEN_KEEPALIVE void web_paste_end() {
+    platform::Event e;
+    e.kind = platform::EventKind::Paste;
+    e.button = 0;
+    platform::backend::push(e);
 }
 
 // A character the text field or the page's keypad took in.

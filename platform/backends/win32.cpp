@@ -5,10 +5,13 @@
 // is on: a borderless window over the whole monitor. Alt+Enter switches to a
 // framed window, the largest whole multiple of the frame that fits the
 // monitor's work area with its borders, centred, and back; the framed window
-// can be resized and maximised, not made smaller than the frame. The frame is
-// scaled as in the desktop window (layout.h): the largest whole factor that
-// fits, nearest-neighbour, centred on black bars, drawn into a DIB section of
-// the client area's size and copied to the window, only the part that changed.
+// can be resized and maximised, not made smaller than the frame where the
+// system keeps to that (Wine under X does not: a smaller client shows all of
+// the picture reduced). The frame is scaled as in the desktop window
+// (layout.h): the largest whole factor that fits, or filling a room that
+// factor leaves it small in, centred on black bars, drawn into a DIB section
+// of the client area's size and copied to the window, only the part that
+// changed.
 // The manifest makes the process per-monitor DPI aware, so sizes here are the
 // monitor's own pixels and the system never stretches the picture. The system
 // pointer shows over the bars only; presses over the bars are not passed on,
@@ -18,10 +21,12 @@
 // Keys: Enter, Backspace, Esc and Tab from WM_KEYDOWN; typed text from WM_CHAR
 // (surrogate pairs joined), taken only while a line is read, the input method
 // switched off otherwise; Ctrl+C, Ctrl+Break and Ctrl+Pause (not with AltGr,
-// which is Ctrl+Alt here) are Break; Alt+F4 and the close button close; Ctrl+F5
+// which is Ctrl+Alt here) are Break; Ctrl+V and Shift+Insert paste the
+// clipboard; Alt+F4 and the close button close; Ctrl+F5
 // saves the picture as a palette PNG, written here over zlib (Debian ships
 // zlib for mingw, not libpng), in the Pictures known folder, else the current
-// one, under the desktop window's name rule. The system menu is not opened
+// one, under the desktop window's name rule, and says where in the title for a
+// few seconds. The system menu is not opened
 // from the keyboard (Alt, F10, Alt+Space), so that a key never lands in it.
 // Any other key is passed on as of no use but to answer the wait at the end.
 // The title is "Графопостроитель" where the user's interface language is
@@ -82,6 +87,7 @@
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
+#include "platform/runerror.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -152,7 +158,13 @@ struct Win32 {
     std::atomic<bool> interrupted{false};
     Output out, err;
     Input in;
+    // The window's own title, which a notice stands in for a few seconds.
+    std::wstring title;
 };
+
+// The timer that ends a notice in the title.
+constexpr UINT_PTR notice_timer = 1;
+constexpr UINT notice_ms = 4000;
 
 Win32 w;
 
@@ -371,7 +383,8 @@ void start_process() {
 void take_interrupt() {
     if (!w.wake) return;
     ResetEvent(w.wake);
-    if (w.interrupted.exchange(false)) w.pending.push_back(Event{.kind = EventKind::Break});
+    if (w.interrupted.exchange(false))
+        w.pending.push_back(Event{.kind = EventKind::Break, .terminal = true});
 }
 
 // --- The picture ---
@@ -379,7 +392,8 @@ void take_interrupt() {
 layout::View view() {
     RECT r{};
     if (w.window) GetClientRect(w.window, &r);
-    return layout::make_view(w.frame_w, w.frame_h, r.right, r.bottom, r.right, r.bottom);
+    return layout::make_view(w.frame_w, w.frame_h, r.right, r.bottom, r.right, r.bottom,
+                             layout::chosen_fit());
 }
 
 void free_buffer() {
@@ -423,8 +437,8 @@ bool fit_buffer(HWND hwnd) {
 // returns the buffer's pixels that changed.
 layout::Rect render(layout::Rect r, bool all) {
     if (!w.buffer_pixels || w.shown.empty()) return {};
-    const layout::View v =
-        layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h, w.buffer_w, w.buffer_h);
+    const layout::View v = layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h,
+                                             w.buffer_w, w.buffer_h, layout::chosen_fit());
     if (all) {
         layout::fill_bars(v, 0, w.buffer_pixels, w.buffer_w);
         r = {0, 0, w.frame_w, w.frame_h};
@@ -681,6 +695,27 @@ bool write_new(const std::wstring& path, const std::string& bytes, DWORD& error)
     return written;
 }
 
+void set_title(const std::wstring& title) {
+    w.title = title;
+    if (!w.window) return;
+    KillTimer(w.window, notice_timer);
+    SetWindowTextW(w.window, title.c_str());
+}
+
+// The title says text for a few seconds, then what it said before.
+void notice(const std::wstring& text) {
+    if (!w.window) return;
+    SetWindowTextW(w.window, text.c_str());
+    SetTimer(w.window, notice_timer, notice_ms, nullptr);
+}
+
+// A path from the root of its drive: one in the current folder is relative.
+std::wstring full_path(const std::wstring& path) {
+    wchar_t full[MAX_PATH * 4];
+    const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    return n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : path;
+}
+
 // The picture as the program drew it, without the pointer, as
 // plotter-YYYYMMDD-HHMMSS.png (-1, -2, ... when taken) in the Pictures folder,
 // else the current one; each written under a passing name first, so that no
@@ -700,6 +735,7 @@ void save_picture() {
     std::vector<std::wstring> folders;
     if (const std::wstring p = pictures_folder(); is_folder(p)) folders.push_back(p);
     folders.emplace_back(); // the current folder
+    std::string why;
     for (const std::wstring& folder : folders) {
         const std::wstring prefix = folder.empty() ? L"" : folder + L"\\";
         const std::wstring temp = prefix + L".plotter-picture-" +
@@ -712,7 +748,9 @@ void save_picture() {
                                           (n == 0 ? L"" : L"-" + std::to_wstring(n)) + L".png";
                 // Fails where the name is taken: nothing already there is overwritten.
                 if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
-                    write_error("plotter: " + tr("picture saved as %s", narrow(path)) + "\n");
+                    const std::wstring full = full_path(path);
+                    write_error("plotter: " + tr("picture saved as %s", narrow(full)) + "\n");
+                    notice(wide(tr("Picture saved: %s", narrow(full))));
                     return;
                 }
                 error = GetLastError();
@@ -720,13 +758,12 @@ void save_picture() {
             }
             DeleteFileW(temp.c_str());
         }
-        write_error("plotter: " +
-                    tr("the picture could not be saved in %s",
-                       (folder.empty() ? std::string(tr("the current folder")) : narrow(folder)) +
-                           ": " + reason(error)) +
-                    "\n");
+        why = (folder.empty() ? std::string(tr("the current folder")) : narrow(folder)) + ": " +
+              reason(error);
+        write_error("plotter: " + tr("the picture could not be saved in %s", why) + "\n");
     }
     write_error("plotter: " + std::string(tr("the picture could not be saved")) + "\n");
+    notice(wide(tr("Picture not saved in %s", why)));
 }
 
 // --- Input ---
@@ -781,6 +818,10 @@ void key_down(WPARAM vk, LPARAM lp, bool alt) {
         if (!repeat) save_picture();
     } else if (ctrl && (vk == 'C' || scan == 0x2E || vk == VK_CANCEL || vk == VK_PAUSE)) {
         push_kind(EventKind::Break);
+    } else if ((ctrl && (vk == 'V' || scan == 0x2F)) ||
+               (vk == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 &&
+                !alt)) {
+        push(Event{.kind = EventKind::Paste, .button = 0});
     } else if (vk == VK_RETURN) {
         push_key(Key::Enter);
     } else if (vk == VK_BACK) {
@@ -913,6 +954,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_SYSCHAR:
         return 0; // no beep for an Alt+key the window has no menu for
+    case WM_TIMER:
+        if (wp == notice_timer) set_title(w.title);
+        return 0;
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == SC_KEYMENU) return 0;
         break;
@@ -925,6 +969,12 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         break;
+    case WM_WINDOWPOSCHANGING:
+        // Not held to the minimum size here, as DefWindowProc would: where the
+        // window manager ignores it (Wine's under X), the window is smaller
+        // all the same, and the picture must follow the client it has. Where
+        // the system sizes the window, a drag keeps to WM_GETMINMAXINFO's.
+        return 0;
     case WM_DPICHANGED:
         if (w.window && !w.fullscreen) {
             const RECT* r = reinterpret_cast<const RECT*>(lp);
@@ -1001,6 +1051,7 @@ bool make_window() {
                                 w.instance, nullptr);
     if (!hwnd) return false;
     w.window = hwnd;
+    w.title = window_title();
     // Typed text is taken only while a line is read (text_input).
     ImmAssociateContextEx(hwnd, nullptr, 0);
     ShowWindow(hwnd, SW_SHOW);
@@ -1121,6 +1172,11 @@ void terminal_write(std::string_view utf8) {
     write_to(w.out, utf8);
 }
 
+void error_write(std::string_view utf8) {
+    start_process();
+    write_error(utf8);
+}
+
 bool terminal_read_line(std::string& line) {
     start_process();
     Input& in = w.in;
@@ -1146,6 +1202,19 @@ bool terminal_read_line(std::string& line) {
     }
 }
 
+bool paste_text(int source, std::string& utf8) {
+    if (source != 0 || !w.window || !OpenClipboard(w.window)) return false;
+    utf8.clear();
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            utf8 = narrow(text);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return !utf8.empty();
+}
+
 // The language Windows shows its own words in to this user.
 Language language() {
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? Language::Russian
@@ -1154,9 +1223,11 @@ Language language() {
 
 bool announce_end(int code) {
     if (!w.window) return true;
-    const std::wstring title = wide(
-        tr("%s — the program has ended with exit code %s", tr("Plotter"), std::to_string(code)));
-    SetWindowTextW(w.window, title.c_str());
+    const std::string c = std::to_string(code);
+    set_title(
+        wide(code == errBreak
+                 ? tr("%s — the program was interrupted (Ctrl+C), exit code %s", tr("Plotter"), c)
+                 : tr("%s — the program has ended with exit code %s", tr("Plotter"), c)));
     return false;
 }
 

@@ -32,7 +32,9 @@ enum class EventKind : std::uint8_t {
     ButtonUp,
     Key,   // key below
     Text,  // ch: one typed Unicode character
-    Break, // Ctrl+Break or Ctrl+C in the window, or an interrupt from the terminal
+    Break, // Ctrl+Break or Ctrl+C in the window, or (terminal) an interrupt from the terminal
+    Paste, // text asked for (Ctrl+V, Shift+Insert, the middle button): button 0 the
+           // clipboard, 2 the primary selection; paste_text fetches it
     Quit,  // the window was closed from the desktop
     Other, // a key or press the program has no use for: it only answers the end's wait
 };
@@ -46,6 +48,7 @@ struct Event {
     int button = 0;
     Key key = Key::Enter;
     char32_t ch = 0;
+    bool terminal = false; // Break: from the terminal (SIGINT, a console's Ctrl+C)
 };
 
 namespace backend {
@@ -84,18 +87,26 @@ void warp_pointer(int x, int y);
 std::uint64_t now_us();
 std::uint64_t refresh_us();
 
-// Standard output, UTF-8 text; it must never hold the program up.
+// Standard output and standard error, UTF-8 text; they must never hold the
+// program up.
 void terminal_write(std::string_view utf8);
+void error_write(std::string_view utf8);
 // One line of standard input as UTF-8, without its end. False at the end of
 // input, and also when an interrupt cut the read short (a Break event follows).
 bool terminal_read_line(std::string& line);
+
+// The text a Paste event asks for, from source 0 (the clipboard) or 2 (the
+// primary selection), as UTF-8; false when there is none. Called only while a
+// line is read.
+bool paste_text(int source, std::string& utf8);
 
 // The language of the person at the machine, for messages of our own: asked
 // once, the first time one is written.
 Language language();
 
 // The program has ended with code, its last picture presented: say so where
-// the person looks (the window's title). True when the picture stays after
+// the person looks (the window's title), 255 (errBreak) as Ctrl+C's end, the
+// others as a run-time error's. True when the picture stays after
 // end_program by itself (a page), so that nobody need be asked to let it go.
 bool announce_end(int code);
 // Ends the program with that exit code; the picture has been presented. A

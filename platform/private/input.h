@@ -30,12 +30,14 @@ struct KeyPress {
     std::uint8_t byte = 0; // code page 866, for Char
 };
 bool pop_key(KeyPress& k);
-// True once after Ctrl+Break or Ctrl+C was pressed in the window, or an
-// interrupt came from the terminal.
-bool take_break();
+// Once after Ctrl+Break or Ctrl+C was pressed in the window (Window), or an
+// interrupt came from the terminal (Terminal, whichever came too); None otherwise.
+enum class BreakFrom : std::uint8_t { None, Window, Terminal };
+BreakFrom take_break();
 // Typed keys are kept only while a line is read (on): keys pressed meanwhile
 // are not, so that a stray Enter or Space at the menu answers no later prompt.
-// Ctrl+Break is remembered either way.
+// Ctrl+Break is remembered either way. So is a paste: the first line of the
+// text, each character as if typed, as much as a line holds.
 void want_keys(bool on);
 
 // Ends the program: the last picture and the cursor presented, then the exit code.

@@ -26,8 +26,15 @@ struct Screen {
     // Pixels of rows first to last took new values.
     void changed(int first, int last) {
         ++generation;
-        for (int y = first; y <= last && y < static_cast<int>(row_generation.size()); ++y)
-            if (y >= 0) row_generation[static_cast<std::size_t>(y)] = generation;
+        first = std::max(first, 0);
+        last = std::min(last, static_cast<int>(row_generation.size()) - 1);
+        if (first > last) return;
+        // Four rows a step, which the compiler writes as wider stores.
+        const std::uint64_t now = generation;
+        std::uint64_t* row = row_generation.data() + first;
+        std::size_t n = static_cast<std::size_t>(last - first + 1);
+        for (; n >= 4; n -= 4, row += 4) row[0] = row[1] = row[2] = row[3] = now;
+        for (; n > 0; --n) *row++ = now;
     }
     // Whether rows are told apart by their generations, and the pixels are a
     // whole screen's.
@@ -38,9 +45,18 @@ struct Screen {
     // Whether any of rows first to last took new values after generation since.
     bool changed_since(std::uint64_t since, int first, int last) const {
         if (!rows_tracked()) return generation != since;
-        for (int y = std::max(first, 0); y <= last && y < height; ++y)
-            if (row_generation[static_cast<std::size_t>(y)] > since) return true;
-        return false;
+        first = std::max(first, 0);
+        last = std::min(last, height - 1);
+        // A row took new values after since where since minus its generation
+        // wraps round (generations stay far below 2^63): the top bit of any
+        // of the differences, gathered four rows a step without a branch.
+        const std::uint64_t* row = row_generation.data() + first;
+        std::uint64_t later[4] = {};
+        int n = last - first + 1;
+        for (; n >= 4; n -= 4, row += 4)
+            for (int k = 0; k < 4; ++k) later[k] |= since - row[k];
+        for (; n > 0; --n) later[0] |= since - *row++;
+        return (later[0] | later[1] | later[2] | later[3]) >> 63 != 0;
     }
 };
 Screen& screen();

@@ -337,7 +337,8 @@ void fuzz_screen(Input& in, int count, bool burst) {
             line_start = pixels; // a new line begins here
             lines_fed = fed.lines.size();
             started = true;
-        } else if (fed.line.empty() && pixels != line_start) {
+        } else if (!fed.broke && fed.line.empty() && pixels != line_start) {
+            // (After a break its "^C" stays on the screen until answered.)
             fail("an emptied line left echo behind");
         }
         fed.apply(steps[next]);

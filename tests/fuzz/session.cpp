@@ -222,6 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0:
         if (driver && !ended_at_close_box()) fail("ended with 0 away from the close box", code);
         return 0;
+    case 1:
+        // Without a display or a mouse the program cannot run.
+        if (driver) fail("ended with 1 although it could run", code);
+        return 0;
     case 106:
     case 205:
     case 207:

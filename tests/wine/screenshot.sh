@@ -2,7 +2,8 @@
 # Ctrl+F5 saves the picture as the program drew it: a palette PNG in the
 # Pictures folder (else the current one) that decodes to the frame's colour
 # numbers and the screen's palette, without the mouse pointer, under a new
-# name each time; standard error names the file.
+# name each time; standard error names the file, and the title names it for a
+# few seconds.
 set -euo pipefail
 source "$(dirname "$0")/wine.bash"
 brown=AA5500 magenta=AA00AA green=00AA00 white=FFFFFF
@@ -68,9 +69,21 @@ print()
 PY
 }
 
+# The window's title, once it says $2 (a glob, / for the path's \); sets title.
+wait_title() {
+  for _ in $(seq 50); do
+    title=$(xprop -id "$1" WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p' | tr -s '\\' /)
+    # shellcheck disable=SC2053
+    [[ $title == $2 ]] && return 0
+    sleep 0.2
+  done
+  fail "the title is '$title', not $2"
+}
+
 pictures="$WINEPREFIX/drive_c/users/$(id -un)/Pictures"
 start_plotter
 started
+win=$(plotter_window)
 # While y=k*x+b reads its numbers the pointer is hidden: the screen shows the
 # frame alone, and the picture must be the same.
 at 15 35
@@ -82,6 +95,8 @@ sleep 0.3
 xdotool key ctrl+F5
 wait_picture 1 "$work"
 first=$picture
+saved_as=$(tr -d '\r' <"$work/stderr" | sed -n 's/^plotter: picture saved as //p' | head -n1)
+wait_title "$win" "Picture saved: $(printf %s "$saved_as" | tr -s '\\' /)"
 [ "$(dirname "$first")" -ef "$pictures" ] || fail "saved in $(dirname "$first"), not in $pictures"
 # The field is colour 0, the axes colour 6 (brown).
 numbers=$(check_picture "$first" 300,200 319,155) || fail "the picture is not the frame"
@@ -129,5 +144,7 @@ started
 xdotool key ctrl+F5
 wait_picture 1 "$work/cwd"
 [ "$(dirname "$picture")" -ef "$work/cwd" ] || fail "saved in $(dirname "$picture"), not the current folder"
-echo "ok: the current folder"
+win=$(plotter_window)
+wait_title "$win" "Picture saved: [A-Z]:/*/$(basename "$picture")"
+echo "ok: the current folder, named from its drive in the title"
 mkdir -p "$pictures"

@@ -24,7 +24,7 @@ long="$(printf '%125s' '')1 5$(printf 'x%.0s' $(seq 72))"
 # resume: the plotter stopped meanwhile, so that the keys reach it in one burst,
 # as on a loaded machine) | expected
 # ("curve": the line y = x drawn and the menu back; else an exit code, with the
-# run-time error's message unless 255).
+# run-time error's message, or "^C" for 255).
 cases=(
   "comma in a number|1|type:2,5;key:Return|106"
   "letters|1|type:abc 1;key:Return|106"
@@ -82,11 +82,18 @@ for row in "${cases[@]}"; do
     wait_exit
     [ "$exit_code" = 0 ] || fail "exit code $exit_code after the close box"
   else
-    # A run-time error's message stays on the screen until a key answers it.
+    # A run-time error's message stays on the screen until a key answers it,
+    # and so does the Break's "^C" after the "12" (text cells 2 and 3 of row 3).
     if [ "$expected" != 255 ]; then
       wait_pixel "$(screen_x 1)" "$(screen_y 50)" FFFFFF
-      xdotool key space
+    else
+      for _ in $(seq 50); do
+        [ "$(count_colour 88 126 48 48 FFFFFF)" -gt 0 ] && break
+        sleep 0.2
+      done
+      kill -0 "$plotter_pid" 2>/dev/null || fail "the window went at the Break"
     fi
+    xdotool key space
     wait_exit
     [ "$exit_code" = "$expected" ] ||
       fail "exit code $exit_code, not $expected: $(cat "$work/stdout" "$work/stderr")"

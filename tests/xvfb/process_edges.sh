@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The process's edges: a closed and a full output pipe, descriptors closed at
-# start, a FIFO for the pictures folder's settings, a pictures folder that takes
-# nothing, endless input without a line end, and a terminal that is not UTF-8.
+# The process's edges: a closed, a full and a drained output pipe, descriptors
+# closed at start, a FIFO for the pictures folder's settings, a pictures folder
+# that takes nothing, endless input without a line end, and a terminal that is not UTF-8.
 # Each ends with the right code, the window answering throughout.
 # runs on: bare
 set -euo pipefail
@@ -71,6 +71,42 @@ exec 8>&-
 kill "$reader" 2>/dev/null || true
 echo "ok: a full pipe"
 
+# A full pipe drained later: what it would not take comes within moments,
+# with no further line to push it out.
+mkfifo "$work/drained"
+exec 9<>"$work/drained"
+head -c 65536 /dev/zero >&9
+"$plotter" </dev/null >/dev/null 2>"$work/drained" &
+plotter_pid=$!
+started
+for _ in 1 2 3; do
+  xdotool key ctrl+F5
+  sleep 0.2
+done
+dd bs=65536 count=1 iflag=fullblock <&9 >/dev/null 2>&1
+sleep 0.5
+timeout 0.5 cat <&9 >"$work/rest" || true
+[ "$(grep -c "saved as $HOME/Pictures/plotter-" "$work/rest")" = 3 ] ||
+  fail "a drained pipe: $(cat "$work/rest")"
+close_within_a_second "a drained pipe"
+wait_exit
+# Likewise while no display waits for Enter: the message comes once the pipe is drained.
+head -c 65536 /dev/zero >&9
+mkfifo "$work/enter"
+exec 7<>"$work/enter"
+env -u DISPLAY -u WAYLAND_DISPLAY "$plotter" <"$work/enter" >"$work/drained" 2>/dev/null &
+plotter_pid=$!
+sleep 0.5
+dd bs=65536 count=1 iflag=fullblock <&9 >/dev/null 2>&1
+sleep 0.3
+timeout 0.5 cat <&9 >"$work/rest" || true
+[ "$(cat "$work/rest")" = "ошибка инициализации" ] || fail "a drained pipe, no display: $(cat "$work/rest")"
+echo >&7
+wait_exit
+[ "$exit_code" = 1 ] || fail "a drained pipe, no display: exit code $exit_code"
+exec 7>&- 9>&-
+echo "ok: a drained pipe"
+
 # Descriptors 0 to 2 closed at start: /dev/null takes their place.
 "$plotter" <&- >&- 2>&- &
 plotter_pid=$!
@@ -128,7 +164,7 @@ code=0
 printf 'до Enter\n' | iconv -f UTF-8 -t KOI8-R |
   LOCPATH=$work/locale LC_ALL=ru_RU.KOI8-R env -u DISPLAY -u WAYLAND_DISPLAY "$plotter" \
     >"$work/koi8" 2>/dev/null || code=$?
-[ "$code" = 0 ] || fail "a KOI8-R terminal: exit code $code"
+[ "$code" = 1 ] || fail "a KOI8-R terminal: exit code $code"
 [ "$(iconv -f KOI8-R -t UTF-8 "$work/koi8")" = "ошибка инициализации" ] ||
   fail "a KOI8-R terminal: $(od -c "$work/koi8" | head -3)"
 echo "ok: a KOI8-R terminal"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Ctrl+F5 saves the picture as the program drew it: a PNG in the pictures
 # folder (else the current directory) whose pixels are the frame's, without the
-# mouse pointer, under a new name each time.
+# mouse pointer, under a new name each time; the title says where for a few
+# seconds, in the person's language, the home folder as ~.
 # runs on: bare
 set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
@@ -27,13 +28,25 @@ differs_from_screen() {
   compare -metric AE "$work/frame.png" "$1" null: 2>&1 || true
 }
 
-export HOME=$work/home
-unset XDG_CONFIG_HOME
+# The window's title, once it says $2 (a glob); sets title.
+wait_title() {
+  for _ in $(seq 50); do
+    title=$(xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p')
+    # shellcheck disable=SC2053
+    [[ $title == $2 ]] && return 0
+    sleep 0.2
+  done
+  fail "the title is '$title', not $2"
+}
+
+export HOME=$work/home LANG=C.UTF-8
+unset XDG_CONFIG_HOME LC_ALL LC_MESSAGES
 mkdir -p "$HOME/Pictures" "$work/cwd"
 touch "$work/mark"
 start_x
 start_plotter
 wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+win=$(plotter_window)
 
 # While y=k*x+b reads its parameters the pointer is hidden: the screen shows
 # the frame alone, and the picture must be the same.
@@ -48,6 +61,7 @@ wait_picture 1 "$HOME/Pictures"
 first=$picture
 [[ $(basename "$first") =~ $name_pattern ]] || fail "named $(basename "$first")"
 grep -qxF "plotter: picture saved as $first" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+wait_title "$win" "Picture saved: ~/Pictures/$(basename "$first")"
 [ "$(identify -format '%wx%h' "$first")" = 640x480 ] || fail "not 640 x 480"
 [ "$(differs_from_screen "$first")" = 0 ] || fail "$(differs_from_screen "$first") pixels differ from the screen"
 sum=$(md5sum <"$first")
@@ -76,9 +90,31 @@ echo "ok: without the pointer"
 kill "$plotter_pid"
 wait "$plotter_pid" 2>/dev/null || true
 rmdir "$HOME/Pictures" 2>/dev/null || rm -r "$HOME/Pictures"
-(cd "$work/cwd" && exec "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr") &
+(cd "$work/cwd" && LANG=ru_RU.UTF-8 LANGUAGE= exec "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr") &
 plotter_pid=$!
 wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+win=$(plotter_window)
 xdotool key ctrl+F5
 wait_picture 1 "$work/cwd"
-echo "ok: the current directory"
+grep -qxF "plotter: рисунок сохранён: $picture" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+wait_title "$win" "Рисунок сохранён: $picture"
+echo "ok: the current directory, its path in the title"
+# A few seconds later the title is the program's own again.
+sleep 3
+wait_title "$win" "Графопостроитель"
+echo "ok: the title back"
+
+# A current directory that is gone, and no pictures folder: nowhere to save,
+# and the title says why.
+kill "$plotter_pid"
+wait "$plotter_pid" 2>/dev/null || true
+mkdir "$work/gone"
+(cd "$work/gone" && exec "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr") &
+plotter_pid=$!
+wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+win=$(plotter_window)
+rmdir "$work/gone"
+xdotool key ctrl+F5
+wait_title "$win" "Picture not saved in the current folder: *"
+grep -qxF "plotter: the picture could not be saved" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
+echo "ok: the reason in the title, $title"

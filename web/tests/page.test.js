@@ -512,8 +512,8 @@ describe('ways out', () => {
         await russian_key(page, 'ж', 'Semicolon');
         await page.keyboard.press('Enter');
       } },
-    { name: 'Ctrl+C while a number is read: 255, no message', code: 255, console: /^$/,
-      meaning: 'прервана клавишами Ctrl\\+Break',
+    { name: 'Ctrl+C while a number is read: 255, no message, "^C" after the echo', code: 255,
+      console: /^$/, break_echo: true, meaning: 'прервана клавишами Ctrl\\+Break',
       steps: async (page) => {
         await click_item_row1(page, false);
         await page.keyboard.type('12');
@@ -533,6 +533,8 @@ describe('ways out', () => {
       if (c.code !== 0) assert.ok(await echoed(page), 'the typed line is gone from the screen');
       // The message's "R" on the line after the echo, where the panel was green.
       if (c.message) assert.equal(await h.pixel(page, 1, 50), colour.white, 'no message on the canvas');
+      // "^C" in the cells after the "12".
+      if (c.break_echo) assert.ok(await h.count(page, 16, 32, 31, 47, colour.white) > 0, 'no ^C on the canvas');
       assert.equal(await h.pixel(page, 319, 155), colour.brown, 'the axes are gone');
       // The system's pointer again, the drawn one gone from the picture, and a way to start again.
       assert.equal(await page.locator('#canvas').evaluate((c) => getComputedStyle(c).cursor), 'default');
@@ -547,6 +549,27 @@ describe('ways out', () => {
       await page.context().close();
     });
   }
+});
+
+describe('paste', () => {
+  // The browser's paste of a note's lines: the first line only, as if typed.
+  const paste = (page, text) => page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+  }, text);
+  it('at a prompt types the first line of the text; at the menu nothing', async () => {
+    const page = await h.open(browser, server.url);
+    await h.click(page, 300, 300);
+    assert.ok(await h.wait_pixel(page, 10, 35, colour.brown), 'the menu never showed');
+    await paste(page, '5 5');
+    await click_item_row1(page, false);
+    await paste(page, '1 2\n3 3');
+    await page.keyboard.press('Enter');
+    assert.ok(await h.wait_pixel(page, 369, 169, colour.green), 'no line y = x + 2');
+    assert.notEqual(await h.pixel(page, 369, 189), colour.green, 'y = x drawn as well');
+    await page.context().close();
+  });
 });
 
 describe('starting again', () => {
@@ -583,6 +606,11 @@ describe('the picture kept', () => {
     const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }),
       page.keyboard.press('Control+F5')]);
     assert.match(download.suggestedFilename(), /^plotter-\d{8}-\d{6}\.png$/);
+    // The status line says where it went, in the browser's language.
+    const russian = await page.evaluate(() => navigator.language.toLowerCase().startsWith('ru'));
+    const said = `${russian ? 'Рисунок сохранён' : 'Picture saved'}: ${download.suggestedFilename()}`;
+    assert.ok(await h.until(async () => (await page.locator('#status').textContent()).startsWith(said)),
+      `the status line says ${await page.locator('#status').textContent()}`);
     const png = h.decode_png(require('node:fs').readFileSync(await download.path()));
     assert.equal(png.width, 640);
     assert.equal(png.height, 480);
@@ -934,7 +962,7 @@ describe('one build at a time', () => {
 });
 
 describe('no canvas', () => {
-  it('writes «ошибка инициализации» to the console and ends with 0 at Enter', async () => {
+  it('writes «ошибка инициализации» to the console and ends with 1 at Enter', async () => {
     const bare = await h.serve(h.page_dir, (name, bytes) => name !== 'index.html' ? bytes
       : Buffer.from(String(bytes).replace(/<canvas[\s\S]*?<\/canvas>/, '')));
     try {
@@ -946,7 +974,7 @@ describe('no canvas', () => {
       await page.keyboard.type('до Enter');
       assert.equal((await h.exit_code(page, 300).catch(() => null)), null, 'ended before Enter');
       await page.keyboard.press('Enter');
-      assert.equal((await h.exit_code(page)).code, 0);
+      assert.equal((await h.exit_code(page)).code, 1);
       assert.equal(await area.inputValue(), 'ошибка инициализации\nдо Enter\n');
       await page.context().close();
     } finally {
