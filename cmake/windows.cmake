@@ -17,10 +17,14 @@ find_package(ZLIB REQUIRED)
 add_library(platform_layout STATIC platform/backends/layout.cpp)
 target_include_directories(platform_layout PUBLIC ${CMAKE_SOURCE_DIR})
 
+add_library(platform_png STATIC platform/backends/png.cpp)
+target_include_directories(platform_png PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(platform_png PUBLIC ZLIB::ZLIB)
+
 add_library(platform_win32 STATIC platform/backends/win32.cpp platform/backends/native_image.cpp)
 # shell32, ole32 and winmm are loaded where they are needed (Ctrl+F5, a system
 # without the precise timer), not at every start: none of them is linked.
-target_link_libraries(platform_win32 PUBLIC plotter_core platform_layout ZLIB::ZLIB
+target_link_libraries(platform_win32 PUBLIC plotter_core platform_layout platform_png
   gdi32 imm32)
 
 # --- Resources: the icon in eight sizes, the version and the manifest.
@@ -222,7 +226,7 @@ set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};plotter;ALL;/")
 include(CPack)
 
 # --- Tests: the suite on the scripted backend, as on Linux but for what only
-# a desktop system has (the POSIX process's edges, libpng) and the sines that
+# a desktop system has (the POSIX process's edges, picture folders) and the sines that
 # need MPFR; and under Wine, the suite and the window driven with XTest.
 if(NOT PLOTTER_TESTS)
   return()
@@ -230,9 +234,8 @@ endif()
 enable_testing()
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_library(platform_headless STATIC platform/backends/headless.cpp platform/backends/native_image.cpp
-  tests/wine/write_png.cpp)
-target_link_libraries(platform_headless PUBLIC plotter_core ZLIB::ZLIB)
+add_library(platform_headless STATIC platform/backends/headless.cpp platform/backends/native_image.cpp)
+target_link_libraries(platform_headless PUBLIC plotter_core platform_png)
 
 file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 list(REMOVE_ITEM test_sources ${CMAKE_SOURCE_DIR}/tests/desktop_test.cpp

@@ -32,6 +32,7 @@
 #include "platform/backends/headless.h"
 #include "platform/backends/layout.h"
 #include "platform/backends/picture_file.h"
+#include "platform/backends/png.h"
 #include "platform/backends/posix_process.h"
 #include "wrapped.h"
 
@@ -682,7 +683,7 @@ TEST_F(PictureFiles, PngHoldsThePaletteColoursOfEveryPixel) {
     for (std::uint32_t i = 0; i < 16; ++i) palette[i] = 0x010203u * i + 0x400000u;
     for (int scale : {1, 3}) {
         const std::string path = home + "/p" + std::to_string(scale) + ".png";
-        ASSERT_TRUE(picture_file::write_png(path, pixels.data(), w, h, palette, scale));
+        ASSERT_TRUE(png::write(path, pixels.data(), w, h, palette, scale));
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
         ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
@@ -703,7 +704,7 @@ TEST_F(PictureFiles, PngHoldsThePaletteColoursOfEveryPixel) {
             }
         EXPECT_EQ(wrong, 0) << "scale " << scale;
     }
-    EXPECT_FALSE(picture_file::write_png(home + "/missing/p.png", pixels.data(), w, h, palette));
+    EXPECT_FALSE(png::write(home + "/missing/p.png", pixels.data(), w, h, palette));
 }
 
 // The terminal's character set: what the program writes and reads there.

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/backends/headless.h"
-#include "platform/backends/picture_file.h"
+#include "platform/backends/png.h"
 #include "platform/graph.h"
 #include "platform/private/screen.h"
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     const platform::Screen& s = platform::screen();
     std::uint32_t palette[16];
     platform::screen_palette(s, palette);
-    if (!picture_file::write_png(argv[1], s.pixels.data(), s.width, s.height, palette, scale)) {
+    if (!png::write(argv[1], s.pixels.data(), s.width, s.height, palette, scale)) {
         std::fprintf(stderr, "icon: cannot write %s\n", argv[1]);
         return 1;
     }

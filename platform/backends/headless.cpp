@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/backends/native_image.h"
-#include "platform/backends/picture_file.h"
+#include "platform/backends/png.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/input.h"
@@ -480,7 +480,7 @@ bool save_png(const std::string& path) {
     if (scr.pixels.empty()) return false;
     std::uint32_t palette[16];
     platform::screen_palette(scr, palette);
-    return picture_file::write_png(path, scr.pixels.data(), scr.width, scr.height, palette);
+    return png::write(path, scr.pixels.data(), scr.width, scr.height, palette);
 }
 
 } // namespace headless

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <locale.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/backends/png.h"
 #include "platform/language.h"
 
 namespace picture_file {
@@ -144,53 +144,13 @@ std::string xdg_pictures(const std::string& file, const std::string& home) {
 char passing_path[4096];
 std::atomic<bool> passing{false};
 
-// libpng reports failure by a long jump back here: nothing in this function
-// may need destroying.
-bool encode(FILE* f, const std::uint8_t* pixels, int w, int h, const png_color* colours, int scale,
-            png_byte* row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w * scale),
-                 static_cast<png_uint_32>(h * scale), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, 16);
-    png_write_info(png, info);
-    const auto width = static_cast<std::size_t>(w), k = static_cast<std::size_t>(scale);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * width;
-        for (std::size_t x = 0; x < width * k; ++x) row[x] = src[x / k] & 15;
-        for (int n = 0; n < scale; ++n) png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool write_to(FILE* f, const std::uint8_t* pixels, int w, int h, const std::uint32_t palette[16],
-              int scale) {
-    if (w <= 0 || h <= 0 || scale <= 0) return false;
-    png_color colours[16];
-    for (int i = 0; i < 16; ++i)
-        colours[i] = {static_cast<png_byte>(palette[i] >> 16),
-                      static_cast<png_byte>(palette[i] >> 8), static_cast<png_byte>(palette[i])};
-    std::vector<png_byte> row(static_cast<std::size_t>(w) * static_cast<std::size_t>(scale));
-    return encode(f, pixels, w, h, colours, scale, row.data()) && std::fflush(f) == 0;
+bool write_to(FILE* f, const std::uint8_t* pixels, int w, int h, const std::uint32_t palette[16]) {
+    const std::string bytes = png::encode(pixels, w, h, palette);
+    return !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+           std::fflush(f) == 0;
 }
 
 } // namespace
-
-bool write_png(const std::string& path, const std::uint8_t* pixels, int w, int h,
-               const std::uint32_t palette[16], int scale) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = write_to(f, pixels, w, h, palette, scale);
-    return std::fclose(f) == 0 && written;
-}
 
 std::vector<Folder> picture_folders() {
     const std::string home = absolute_env("HOME");
@@ -232,19 +192,17 @@ std::string pictures_dir() {
 
 namespace {
 
-// base.png, else base-n.png.
-std::string numbered(const std::string& base, int n) {
-    std::string path = base;
-    if (n > 0) path += '-' + std::to_string(n);
-    return path + ".png";
+// The n-th name tried for a picture taken at local time t, in dir.
+std::string numbered(const std::string& dir, const std::tm& t, int n) {
+    return (dir.empty() ? "" : dir + "/") + png::name(t, n);
 }
 
 // The picture written into a file with no name in dir, then linked to the
 // first free name: true with path set once it has one. False with error set
 // where it could not be written, or where the folder gives no unnamed files
 // or links (error 0): it is then to be written under its own name.
-bool save_unnamed(const std::string& dir, const std::string& base, const std::uint8_t* pixels,
-                  int w, int h, const std::uint32_t palette[16], std::string& path, int& error) {
+bool save_unnamed(const std::string& dir, const std::tm& t, const std::uint8_t* pixels, int w,
+                  int h, const std::uint32_t palette[16], std::string& path, int& error) {
     error = 0;
     const int fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -254,7 +212,7 @@ bool save_unnamed(const std::string& dir, const std::string& base, const std::ui
         return false;
     }
     errno = 0;
-    if (!write_to(f, pixels, w, h, palette, 1)) {
+    if (!write_to(f, pixels, w, h, palette)) {
         error = errno ? errno : EIO;
         std::fclose(f);
         return false;
@@ -263,7 +221,7 @@ bool save_unnamed(const std::string& dir, const std::string& base, const std::ui
     self += std::to_string(fd);
     bool linked = false;
     for (int n = 0; n < 1000 && !linked; ++n) {
-        path = numbered(base, n);
+        path = numbered(dir, t, n);
         linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
         // Without /proc, the superuser may link the descriptor itself.
         if (!linked && errno == ENOENT)
@@ -281,10 +239,10 @@ bool save_unnamed(const std::string& dir, const std::string& base, const std::ui
 
 // The picture written under the first free name itself, created only if it
 // is free, and removed again if it cannot be written whole.
-bool save_named(const std::string& base, const std::uint8_t* pixels, int w, int h,
+bool save_named(const std::string& dir, const std::tm& t, const std::uint8_t* pixels, int w, int h,
                 const std::uint32_t palette[16], std::string& path, int& error) {
     for (int n = 0; n < 1000; ++n) {
-        path = numbered(base, n);
+        path = numbered(dir, t, n);
         if (path.size() >= sizeof passing_path) {
             error = ENAMETOOLONG;
             return false;
@@ -300,7 +258,7 @@ bool save_named(const std::string& base, const std::uint8_t* pixels, int w, int 
         FILE* f = fdopen(fd, "wb");
         if (!f) close(fd);
         errno = 0;
-        bool written = f && write_to(f, pixels, w, h, palette, 1);
+        bool written = f && write_to(f, pixels, w, h, palette);
         error = errno ? errno : EIO;
         if (f && std::fclose(f) != 0 && written) {
             written = false;
@@ -328,8 +286,6 @@ std::string save(const std::vector<Folder>& folders, const std::uint8_t* pixels,
                  std::vector<std::string>& failures) {
     std::tm local{};
     if (!localtime_r(&t, &local)) return "";
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const auto fail = [&](const std::string& dir, const std::string& why) {
         failures.push_back((dir.empty() ? std::string(platform::tr("the current folder")) : dir) +
                            ": " + why);
@@ -340,11 +296,10 @@ std::string save(const std::vector<Folder>& folders, const std::uint8_t* pixels,
             fail(dir, folder.reason);
             continue;
         }
-        const std::string base = (dir.empty() ? "" : dir + "/") + "plotter-" + stamp;
         std::string path;
         int error = 0;
-        if (save_unnamed(dir, base, pixels, w, h, palette, path, error) ||
-            (error == 0 && save_named(base, pixels, w, h, palette, path, error)))
+        if (save_unnamed(dir, local, pixels, w, h, palette, path, error) ||
+            (error == 0 && save_named(dir, local, pixels, w, h, palette, path, error)))
             return full(path);
         fail(dir, reason(error));
     }

@@ -1,4 +1,4 @@
-// Pictures saved to files: the screenshot key's and the build's icon.
+// Where the screenshot key's pictures are saved, and how.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,6 @@
 #include <vector>
 
 namespace picture_file {
-
-// Writes w x h colour numbers (0-15) as a palette PNG of 0xRRGGBB colours,
-// each pixel as a scale x scale block; false when the file cannot be written.
-bool write_png(const std::string& path, const std::uint8_t* pixels, int w, int h,
-               const std::uint32_t palette[16], int scale = 1);
 
 // A folder pictures may go into, or the reason it is passed over.
 struct Folder {
@@ -32,8 +27,8 @@ std::vector<Folder> picture_folders();
 // The first of them to be tried.
 std::string pictures_dir();
 
-// Saves w x h colour numbers as plotter-YYYYMMDD-HHMMSS.png for local time t,
-// with -1, -2, ... before ".png" when the name is taken, in the first of
+// Saves w x h colour numbers as a PNG named for local time t (png::name),
+// the next number when a name is taken, in the first of
 // folders that takes it. The picture is written into a file without a name and
 // linked to its own only when whole; where the folder has no such files or no
 // links, it is created under its name, only if that is free, and removed if it

@@ -21,10 +21,10 @@
 //
 // The words the console shows, a read's caption and prompt, what is typed and
 // the console's own lines, go to a polite live region for screen readers too.
-// Ctrl+F5 saves the picture as a PNG download, and the status line says so for
-// a few seconds; the page asks the backend whether the picture is still the
-// one the program started with before it lets a reload drop it. The browser's
-// paste (Ctrl+V, the context menu) anywhere on the page pastes at a prompt.
+// Ctrl+F5 saves the picture as a palette PNG download (the windows' writer), and the status line
+// says so for a few seconds; the page asks the backend whether the picture is still the one the
+// program started with before it lets a reload drop it. The browser's paste (Ctrl+V, the context
+// menu) anywhere on the page pastes at a prompt.
 //
 // Limits: the pointer cannot be moved by a page, so setting the mouse position
 // moves the drawn cursor only, until the pointer moves again. Standard output
@@ -41,9 +41,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/backends/png.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
@@ -314,49 +316,28 @@ EM_JS(void, js_say, (int how, const char* utf8, int length), {
     }
 });
 
-// Offers w x h colour numbers as a PNG download through the palette's
-// 0xRRGGBB colours, named as the window names its pictures:
-// plotter-YYYYMMDD-HHMMSS.png in local time (the browser tells names apart);
-// the status line then says notice, its %s the name.
-EM_JS(void, js_save_picture, (const std::uint8_t* pixels, const std::uint32_t* palette, int w, int h,
+// Offers a PNG file's bytes as a download named name; the status line then
+// says notice, its %s the name.
+EM_JS(void, js_save_picture, (const char* bytes, int size, const char* name_utf8,
                               const char* notice), {
     var notice_text = UTF8ToString(notice);
-    var picture = document.createElement("canvas");
-    picture.width = w;
-    picture.height = h;
-    var context = picture.getContext("2d");
-    var image = context.createImageData(w, h);
-    var colours = HEAPU32.subarray(palette >> 2, (palette >> 2) + 16);
-    for (var i = 0; i < w * h; ++i) {
-        var c = colours[HEAPU8[pixels + i] & 15];
-        image.data[4 * i] = c >>> 16 & 255;
-        image.data[4 * i + 1] = c >>> 8 & 255;
-        image.data[4 * i + 2] = c & 255;
-        image.data[4 * i + 3] = 255;
-    }
-    context.putImageData(image, 0, 0);
-    var t = new Date();
-    var two = function(n) { return String(n).padStart(2, "0"); };
-    var name = "plotter-" + t.getFullYear() + two(t.getMonth() + 1) + two(t.getDate()) + "-" +
-               two(t.getHours()) + two(t.getMinutes()) + two(t.getSeconds()) + ".png";
-    picture.toBlob(function(blob) {
-        if (!blob) return;
-        var link = document.createElement("a");
-        link.href = URL.createObjectURL(blob);
-        link.download = name;
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
-        // The status line says where for a few seconds, unless the page has
-        // said something else meanwhile.
-        var status = document.getElementById("status");
-        if (!status) return;
-        var said = notice_text.replace("%s", name);
-        var before = status.textContent;
-        status.textContent = said;
-        setTimeout(function() { if (status.textContent === said) status.textContent = before; }, 4000);
-    }, "image/png");
+    var name = UTF8ToString(name_utf8);
+    var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: "image/png"});
+    var link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+    // The status line says where for a few seconds, unless the page has
+    // said something else meanwhile.
+    var status = document.getElementById("status");
+    if (!status) return;
+    var said = notice_text.replace("%s", name);
+    var before = status.textContent;
+    status.textContent = said;
+    setTimeout(function() { if (status.textContent === said) status.textContent = before; }, 4000);
 });
 
 // Whether the browser's own words are Russian.
@@ -499,7 +480,12 @@ void save_picture() {
         return;
     std::uint32_t palette[16];
     screen_palette(s, palette);
-    js_save_picture(s.pixels.data(), palette, s.width, s.height,
+    const std::string bytes = png::encode(s.pixels.data(), s.width, s.height, palette);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (bytes.empty() || !localtime_r(&now, &local)) return;
+    // The browser tells names apart: the first name is always offered.
+    js_save_picture(bytes.data(), static_cast<int>(bytes.size()), png::name(local).c_str(),
                     tr("Picture saved: %s (in the browser's downloads)"));
 }
 

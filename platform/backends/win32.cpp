@@ -23,9 +23,9 @@
 // switched off otherwise; Ctrl+C, Ctrl+Break and Ctrl+Pause (not with AltGr,
 // which is Ctrl+Alt here) are Break; Ctrl+V and Shift+Insert paste the
 // clipboard; Alt+F4 and the close button close; Ctrl+F5
-// saves the picture as a palette PNG, written here over zlib (Debian ships
-// zlib for mingw, not libpng), in the Pictures known folder, else the current
-// one, under the desktop window's name rule, and says where in the title for a
+// saves the picture as a palette PNG (the one writer every backend shares, the
+// same bytes as the desktop window's) in the Pictures known folder, else the
+// current one, under the shared name rule, and says where in the title for a
 // few seconds. The system menu is not opened
 // from the keyboard (Alt, F10, Alt+Space), so that a key never lands in it.
 // Any other key is passed on as of no use but to answer the wait at the end.
@@ -67,7 +67,6 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 #include <windowsx.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -75,6 +74,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -83,6 +83,7 @@
 
 #include "platform/backends/layout.h"
 #include "platform/backends/native_image.h"
+#include "platform/backends/png.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
@@ -601,49 +602,6 @@ void toggle_fullscreen() {
 
 // --- The picture file ---
 
-void put32(std::string& s, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
-}
-
-void put_chunk(std::string& png, const char* type, const std::string& data) {
-    put32(png, static_cast<std::uint32_t>(data.size()));
-    const std::string body = type + data;
-    png += body;
-    put32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                static_cast<uInt>(body.size()))));
-}
-
-// w x h colour numbers as an 8-bit palette PNG of 16 colours; empty on failure.
-std::string encode_png(const std::uint8_t* pixels, int width, int height,
-                       const std::uint32_t palette[16]) {
-    std::string header;
-    put32(header, static_cast<std::uint32_t>(width));
-    put32(header, static_cast<std::uint32_t>(height));
-    header += std::string{8, 3, 0, 0, 0}; // depth, palette, deflate, filters, no interlace
-    std::string colours;
-    for (int i = 0; i < 16; ++i)
-        for (int shift : {16, 8, 0}) colours += static_cast<char>((palette[i] >> shift) & 0xFF);
-    // Each row after its filter byte (none).
-    const auto row = static_cast<std::size_t>(width);
-    std::string raw((row + 1) * static_cast<std::size_t>(height), '\0');
-    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
-        for (std::size_t x = 0; x < row; ++x)
-            raw[y * (row + 1) + 1 + x] = static_cast<char>(pixels[y * row + x] & 15);
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
-        return {};
-    packed.resize(size);
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    put_chunk(png, "IHDR", header);
-    put_chunk(png, "PLTE", colours);
-    put_chunk(png, "IDAT", packed);
-    put_chunk(png, "IEND", {});
-    return png;
-}
-
 bool is_folder(const std::wstring& path) {
     const DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -726,12 +684,16 @@ void save_picture() {
         return;
     std::uint32_t palette[16];
     screen_palette(s, palette);
-    const std::string png = encode_png(s.pixels.data(), s.width, s.height, palette);
+    const std::string png = png::encode(s.pixels.data(), s.width, s.height, palette);
     SYSTEMTIME t{};
     GetLocalTime(&t);
-    wchar_t stamp[32];
-    swprintf(stamp, 32, L"%04u%02u%02u-%02u%02u%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-             t.wSecond);
+    std::tm local{};
+    local.tm_year = t.wYear - 1900;
+    local.tm_mon = t.wMonth - 1;
+    local.tm_mday = t.wDay;
+    local.tm_hour = t.wHour;
+    local.tm_min = t.wMinute;
+    local.tm_sec = t.wSecond;
     std::vector<std::wstring> folders;
     if (const std::wstring p = pictures_folder(); is_folder(p)) folders.push_back(p);
     folders.emplace_back(); // the current folder
@@ -744,8 +706,7 @@ void save_picture() {
         DWORD error = ERROR_WRITE_FAULT;
         if (!png.empty() && write_new(temp, png, error)) {
             for (int n = 0; n < 1000; ++n) {
-                const std::wstring path = prefix + L"plotter-" + stamp +
-                                          (n == 0 ? L"" : L"-" + std::to_wstring(n)) + L".png";
+                const std::wstring path = prefix + wide(png::name(local, n));
                 // Fails where the name is taken: nothing already there is overwritten.
                 if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
                     const std::wstring full = full_path(path);

@@ -15,6 +15,8 @@ cpack=${CPACK_COMMAND:-cpack}
 deb=$(find "$work/package" -maxdepth 1 -name 'plotter_*.deb')
 [ -n "$deb" ] || fail "no package: $(tail -n 20 "$work/cpack.log")"
 dpkg-deb -f "$deb" Depends | grep -q 'libsdl2-2.0-0' || fail "Depends: $(dpkg-deb -f "$deb" Depends)"
+# The pictures are written over zlib: libpng is no dependency.
+! dpkg-deb -f "$deb" Depends | grep -q 'libpng' || fail "Depends: $(dpkg-deb -f "$deb" Depends)"
 root=$work/root
 dpkg -x "$deb" "$root"
 doc=usr/share/doc/plotter
