@@ -154,7 +154,8 @@ async function screenshot(page) {
 }
 
 // A PNG as Chromium and the plotter's tools write them, 8 bits a sample without
-// interlace, RGB, RGBA or a palette's: { width, height, at(x, y) as 0xRRGGBB }.
+// interlace, RGB, RGBA or a palette's: { width, height, colour_type, palette
+// (0xRRGGBB each, or null), at(x, y) as 0xRRGGBB, index(x, y) into the palette }.
 function decode_png(png) {
   const zlib = require('node:zlib');
   let width = 0, height = 0, channels = 0, palette = null;
@@ -187,12 +188,18 @@ function decode_png(png) {
       pixels[y * stride + i] = (row[i] + predict) & 255;
     }
   }
-  return { width, height, at: (x, y) => {
+  const colours = palette && Array.from({ length: palette.length / 3 }, (_, i) => palette.readUIntBE(3 * i, 3));
+  return { width, height, colour_type: { 3: 2, 1: 3, 4: 6 }[channels], palette: colours,
+    index: (x, y) => pixels[y * stride + x * channels], at: (x, y) => {
     const i = y * stride + x * channels;
     if (palette) return palette.readUIntBE(3 * pixels[i], 3);
     return (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
   } };
 }
+
+// The program's 16 colours, by colour number.
+const palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
 
 // Colours of the program's palette that the tests look for.
 const colour = {
@@ -201,4 +208,4 @@ const colour = {
 };
 
 module.exports = { root, page_dir, serve, launch, open, until, pixel, wait_pixel, page_point, move, click,
-  exit_code, frame, count, screenshot, decode_png, colour };
+  exit_code, frame, count, screenshot, decode_png, palette, colour };

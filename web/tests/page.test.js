@@ -614,12 +614,23 @@ describe('the picture kept', () => {
     const png = h.decode_png(require('node:fs').readFileSync(await download.path()));
     assert.equal(png.width, 640);
     assert.equal(png.height, 480);
-    // The same picture, but where the drawn cursor is (its tip where the pointer was, on the item box).
-    const differ = [];
+    // A palette PNG of the program's 16 colours as the windows write it: colour 0 shows the
+    // background, blue here.
+    assert.equal(png.colour_type, 3);
+    assert.deepEqual(png.palette, [colour.blue, ...h.palette.slice(1)]);
+    // The same picture by colour number (blue is 0 or 1), but where the drawn cursor is (its tip
+    // where the pointer was, on the item box).
+    const differ = [], numbers = new Set();
     for (let y = 0; y < 480; ++y)
-      for (let x = 0; x < 640; ++x)
-        if (png.at(x, y) !== shown[y * 640 + x] && !(x >= 15 && x < 26 && y >= 35 && y < 54)) differ.push([x, y]);
+      for (let x = 0; x < 640; ++x) {
+        const n = png.index(x, y), shows = shown[y * 640 + x];
+        numbers.add(n);
+        if ((shows === colour.blue ? n > 1 : n !== h.palette.indexOf(shows)) &&
+            !(x >= 15 && x < 26 && y >= 35 && y < 54)) differ.push([x, y]);
+      }
     assert.deepEqual(differ.slice(0, 5), [], `${differ.length} pixels differ`);
+    // Blue from colour 0 and from colour 1 kept apart, as the frame has them.
+    assert.ok(numbers.has(0) && numbers.has(1), `colour numbers ${[...numbers]}`);
     assert.equal(png.at(15, 36), colour.blue, 'the cursor is in the picture');
     // Still running: the page was not reloaded.
     assert.equal(await h.pixel(page, 369, 169), colour.green);
