@@ -91,10 +91,11 @@ std::string utf8_of(char32_t c) {
 }
 
 // The byte a typed character leaves in the line, or -1 when it is not taken:
-// control characters are not, and one without a code page 866 form leaves '?'.
+// control characters are not, a typographic or full-width sign of a number is
+// its ASCII form, and one without a code page 866 form leaves '?'.
 int taken(char32_t c) {
     if (c < 0x20 || c == 0x7F) return -1;
-    const int b = cp866_from_unicode(c);
+    const int b = cp866_from_unicode(typed_meaning(c));
     return b < 0 ? '?' : b;
 }
 
