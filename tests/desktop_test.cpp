@@ -654,6 +654,10 @@ TEST_F(PictureFiles, AnEndInTheMiddleLeavesNoFile) {
             for (std::time_t t = 1700000000;; ++t)
                 picture_file::save({home}, pixels.data(), w, h, palette, t, failures);
         }
+        // The first round waits for a whole picture, however slow the build, so
+        // that there is one to check.
+        for (int tries = 0; round == 0 && files_in(home).empty() && tries < 2000; ++tries)
+            usleep(10000);
         usleep(static_cast<useconds_t>(20000 + 7919 * round % 60000));
         kill(child, round % 2 ? SIGQUIT : SIGUSR1);
         int status = 0;
