@@ -604,6 +604,9 @@ void translate(const SDL_Event& ev) {
         key_down(ev.key);
         break;
     case SDL_TEXTINPUT:
+        // Ctrl with a letter of a non-Latin layout (Ctrl+V on a Russian one)
+        // still gives the letter as text; a shortcut types nothing.
+        if ((SDL_GetModState() & KMOD_CTRL) && !(SDL_GetModState() & KMOD_ALT)) break;
         push_text(ev.text.text);
         break;
     case SDL_WINDOWEVENT:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Paste at a prompt: Ctrl+V and Shift+Insert type the clipboard's first line,
 # the middle button the primary selection's, so that "1 2" draws y = x + 2.
+# Under a Russian layout Ctrl+V pastes and types no letter of its own.
 set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
 brown=AA5500 green=00AA00
@@ -50,3 +51,19 @@ sleep 0.3
 xdotool key Return
 expect_line_plus_2 "the middle button"
 echo "ok: the middle button"
+kill "$plotter_pid"
+wait_exit
+
+# Ctrl and the V key under a Russian layout, where the key's letter is «м».
+# The layout is set once the plotter holds the display open (an X server with
+# no client left forgets it).
+start_plotter
+wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+setxkbmap ru
+own clipboard "1 2"
+ask_for_line
+xdotool key ctrl+Cyrillic_em
+sleep 0.3
+xdotool key Return
+expect_line_plus_2 "Ctrl+V under a Russian layout"
+echo "ok: Ctrl+V under a Russian layout"
