@@ -32,8 +32,8 @@ bool waits_at_the_end_of_the_script() {
     return false;
 }
 
-// y = x, then y=k*x+b again with a decimal comma.
-void plot_then_err() {
+// y = x, then y=k*x+b asked for again.
+void plot_then_ask_again() {
     headless::after_ms(1000);
     headless::click(15, 35);
     headless::after_ms(300);
@@ -41,6 +41,11 @@ void plot_then_err() {
     headless::after_ms(500);
     headless::click(15, 35);
     headless::after_ms(300);
+}
+
+// y = x, then y=k*x+b again with a decimal comma.
+void plot_then_err() {
+    plot_then_ask_again();
     headless::enter_line("0,5 1");
 }
 
@@ -122,13 +127,7 @@ INSTANTIATE_TEST_SUITE_P(, RunTimeErrorAnswer, ::testing::ValuesIn(answers), Cas
 
 // y = x, then Ctrl+C in the window with "12" typed at the next prompt.
 void plot_then_break() {
-    headless::after_ms(1000);
-    headless::click(15, 35);
-    headless::after_ms(300);
-    headless::enter_line("1 0");
-    headless::after_ms(500);
-    headless::click(15, 35);
-    headless::after_ms(300);
+    plot_then_ask_again();
     headless::type("12");
     headless::ctrl_break();
 }
