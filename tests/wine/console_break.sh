@@ -10,10 +10,12 @@ parent=$(dirname "$plotter")/console_parent.exe
 brown=AA5500 magenta=AA00AA
 
 # The console is a terminal's (a pseudo-terminal of script's), as from a shell.
+# script runs the command through $SHELL, which gets the terminal's SIGINT too:
+# dash would die of it and script end with 130, so the shell execs Wine.
 start_in_console() {
   rm -f "$work/in"
   mkfifo "$work/in"
-  (cd "$work" && exec script -qfec "'$wine' '$parent' '$plotter'" /dev/null) \
+  (cd "$work" && exec script -qfec "exec '$wine' '$parent' '$plotter'" /dev/null) \
     <"$work/in" >"$work/console" 2>&1 &
   plotter_pid=$!
   exec 3>"$work/in"
