@@ -9,16 +9,18 @@
 // - cursor: two frames that differ in an 11 x 19 block only (the pointer);
 // - unchanged: the same frame presented again, timed alone, beside one XSync.
 //
-// Each full and cursor present is followed by an XSync of a connection of our
-// own, so that the server has done the work. The floor is a plain Xlib window
-// of the same size with an XShm image of the frame already scaled:
-// XShmPutImage of the picture's area, or of the block's scaled area, and XSync.
-// The two windows are never shown together: the floor's is unmapped while
-// ours is timed, as a window that another covers costs the server nothing to
-// draw into.
+// A present is what the platform does for one: the framebuffer's colour
+// numbers taken into the picture presented (finding what changed), and the
+// backend's put of the changed rectangles, colour numbers to the window's
+// pixels, followed by an XSync of a connection of our own, so that the server
+// has done the work. Drawing the frame into the framebuffer is not timed. The floor is a plain Xlib
+// window of the same size with an XShm image of the frame already scaled: XShmPutImage of the
+// picture's area, or of the block's scaled area, and XSync. The two windows are never shown
+// together: the floor's is unmapped while ours is timed, as a window that another covers costs the
+// server nothing to draw into.
 //
-// After them, the weighing alone, with no display: a full frame into a buffer
-// of the screen's size, for the laptop screens and a 400 x 300 window, beside
+// After them, the weighing alone, with no display: a full frame from colour
+// numbers into a buffer of the screen's size, for the laptop screens and a 400 x 300 window, beside
 // memcpy of the picture's bytes, for three frames: the stripes above, a plot
 // (axes and a sine on the background) and noise, a colour of its own in every
 // pixel, where every output pixel is weighed: the worst case.
@@ -51,6 +53,8 @@
 
 #include "platform/backends/layout.h"
 #include "platform/private/backend.h"
+#include "platform/private/picture.h"
+#include "platform/private/screen.h"
 #include "xvfb.h"
 
 namespace {
@@ -104,20 +108,63 @@ template <class F> void time_batch(int count, std::vector<double>& into, F&& f) 
     }
 }
 
-// Frames: a in the 16 colours in diagonal stripes, b with every pixel the next
-// colour (so that all differ), c as a with the block inverted.
+// The same, with prepare(i) before each step and not timed.
+template <class P, class F>
+void time_prepared(int count, std::vector<double>& into, P&& prepare, F&& f) {
+    for (int i = 0; i < count; ++i) {
+        prepare(i);
+        const auto t0 = Clock::now();
+        f(i);
+        into.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+}
+
+// Frames of colour numbers: a in the 16 colours in diagonal stripes, b with
+// every pixel the next colour (so that all differ), c as a with the block in
+// other colours.
+using Indexed = std::vector<std::uint8_t>;
 struct Frames {
-    std::vector<std::uint32_t> a, b, c;
+    Indexed a, b, c;
     Frames() : a(frame_w * frame_h), b(frame_w * frame_h) {
         for (int y = 0; y < frame_h; ++y)
             for (int x = 0; x < frame_w; ++x) {
                 const int i = (x >> 3) + (y >> 3);
-                a[y * frame_w + x] = palette[i & 15];
-                b[y * frame_w + x] = palette[(i + 1) & 15];
+                a[y * frame_w + x] = std::uint8_t(i & 15);
+                b[y * frame_w + x] = std::uint8_t((i + 1) & 15);
             }
         c = a;
         for (int y = block_y; y < block_y + block_h; ++y)
-            for (int x = block_x; x < block_x + block_w; ++x) c[y * frame_w + x] ^= 0xFFFFFF;
+            for (int x = block_x; x < block_x + block_w; ++x) c[y * frame_w + x] ^= 15;
+    }
+};
+
+std::vector<std::uint32_t> rgb_of(const Indexed& f) {
+    std::vector<std::uint32_t> out(f.size());
+    for (std::size_t i = 0; i < f.size(); ++i) out[i] = palette[f[i] & 15];
+    return out;
+}
+
+// A framebuffer as the program's drawing leaves one, and the picture the
+// platform presents from it.
+struct Drawn {
+    platform::Screen screen;
+    platform::Picture picture;
+    Drawn() {
+        screen.open = true;
+        screen.pixels.assign(frame_w * frame_h, 0);
+        screen.row_generation.assign(frame_h, 0);
+    }
+    // Rows first to end - 1 of f drawn into the framebuffer.
+    void draw(const Indexed& f, int first = 0, int end = frame_h) {
+        std::memcpy(&screen.pixels[std::size_t(first) * frame_w], &f[std::size_t(first) * frame_w],
+                    std::size_t(end - first) * frame_w);
+        screen.changed(first, end - 1);
+    }
+    // What presenting costs: the picture caught up, its changes put.
+    void present() {
+        picture.catch_up(screen, platform::Cursor{});
+        platform::backend::present(picture, picture.changed.data(),
+                                   static_cast<int>(picture.changed.size()));
     }
 };
 
@@ -125,7 +172,8 @@ struct Frames {
 struct ShmImage {
     XShmSegmentInfo info{};
     XImage* image = nullptr;
-    bool make(Display* d, const layout::View& v, const std::vector<std::uint32_t>& frame) {
+    bool make(Display* d, const layout::View& v, const Indexed& indexed) {
+        const std::vector<std::uint32_t> frame = rgb_of(indexed);
         const int s = DefaultScreen(d);
         image = XShmCreateImage(d, DefaultVisual(d, s), DefaultDepth(d, s), ZPixmap, nullptr, &info,
                                 v.out_w, v.out_h);
@@ -202,7 +250,9 @@ Result measure(const Case& c, int rounds) {
     const layout::Rect block = layout::output_rect(v, {block_x, block_y, block_w, block_h});
     if (!platform::backend::open_display(frame_w, frame_h)) return fail("open_display failed");
     const Frames f;
-    platform::backend::present(f.a.data(), frame_w, frame_h, 0, frame_h);
+    Drawn drawn;
+    drawn.draw(f.a);
+    drawn.present();
     settle(300);
     XSync(d, False);
     if (!window_of_size(d, w, h, None)) return fail("the backend's window is not full-screen");
@@ -218,11 +268,8 @@ Result measure(const Case& c, int rounds) {
         XShmPutImage(d, floor_window, gc, im.image, x, y, x, y, pw, ph, False);
         XSync(d, False);
     };
-    // Told, as the platform tells it, which rows may have changed: all, or
-    // the pointer's.
-    const auto present = [&](const std::vector<std::uint32_t>& frame, int first = 0,
-                             int end = frame_h) {
-        platform::backend::present(frame.data(), frame_w, frame_h, first, end);
+    const auto present = [&] {
+        drawn.present();
         XSync(d, False);
     };
 
@@ -239,15 +286,23 @@ Result measure(const Case& c, int rounds) {
             return round < 0 ? scratch : counted;
         };
         show_floor(d, floor_window, false);
-        present(f.a);
-        time_batch(full_batch, into(ours_full), [&](int i) { present(i % 2 ? f.a : f.b); });
-        present(f.a);
-        time_batch(small_batch, into(ours_cursor),
-                   [&](int i) { present(i % 2 ? f.a : f.c, block_y, block_y + block_h); });
-        present(f.a);
-        time_batch(small_batch, into(unchanged), [&](int) {
-            platform::backend::present(f.a.data(), frame_w, frame_h, 0, frame_h);
-        });
+        drawn.draw(f.a);
+        present();
+        time_prepared(
+            full_batch, into(ours_full), [&](int i) { drawn.draw(i % 2 ? f.a : f.b); },
+            [&](int) { present(); });
+        drawn.draw(f.a);
+        present();
+        time_prepared(
+            small_batch, into(ours_cursor),
+            [&](int i) { drawn.draw(i % 2 ? f.a : f.c, block_y, block_y + block_h); },
+            [&](int) { present(); });
+        // Drawn over as it was: the rows are compared and nothing is put.
+        drawn.draw(f.a);
+        present();
+        time_prepared(
+            small_batch, into(unchanged), [&](int) { drawn.draw(f.a); },
+            [&](int) { drawn.present(); });
         time_batch(small_batch, into(sync_alone), [&](int) { XSync(d, False); });
 
         show_floor(d, floor_window, true);
@@ -306,23 +361,23 @@ bool run_case(const Case& c, int rounds, Result& r) {
 }
 
 // A frame as the program draws one: the background, the axes and a sine.
-std::vector<std::uint32_t> plot_frame() {
-    std::vector<std::uint32_t> f(frame_w * frame_h, palette[1]);
-    for (int x = 0; x < frame_w; ++x) f[240 * frame_w + x] = palette[6];
-    for (int y = 0; y < frame_h; ++y) f[y * frame_w + 320] = palette[6];
+Indexed plot_frame() {
+    Indexed f(frame_w * frame_h, 1);
+    for (int x = 0; x < frame_w; ++x) f[240 * frame_w + x] = 6;
+    for (int y = 0; y < frame_h; ++y) f[y * frame_w + 320] = 6;
     for (int x = 0; x < frame_w; ++x) {
         const int y = 240 + static_cast<int>(std::lround(100 * std::sin(x / 30.0)));
-        f[y * frame_w + x] = palette[14];
+        f[y * frame_w + x] = 14;
     }
     return f;
 }
 
-std::vector<std::uint32_t> noise_frame() {
-    std::vector<std::uint32_t> f(frame_w * frame_h);
+Indexed noise_frame() {
+    Indexed f(frame_w * frame_h);
     std::uint32_t seed = 1;
-    for (std::uint32_t& p : f) {
+    for (std::uint8_t& p : f) {
         seed = seed * 1664525u + 1013904223u;
-        p = palette[seed >> 28];
+        p = std::uint8_t(seed >> 28);
     }
     return f;
 }
@@ -334,7 +389,7 @@ void weighing_alone(int rounds) {
     };
     const Size sizes[] = {{1366, 768}, {1440, 900}, {400, 300}};
     const Frames f;
-    const std::vector<std::uint32_t> plot = plot_frame(), noise = noise_frame();
+    const Indexed plot = plot_frame(), noise = noise_frame();
     std::printf("\nThe weighing alone (no display), a full frame into a buffer, beside memcpy of\n"
                 "the picture's bytes; medians of %d rounds.\n\n",
                 rounds);
@@ -355,9 +410,13 @@ void weighing_alone(int rounds) {
             }
             return median(t) * 1e3;
         };
-        const auto weigh = [&](const std::vector<std::uint32_t>& frame) {
+        const auto weigh = [&](const Indexed& frame) {
+            Drawn drawn;
+            drawn.draw(frame);
+            drawn.picture.catch_up(drawn.screen, platform::Cursor{});
+            const platform::Picture& p = drawn.picture;
             return time([&](int) {
-                layout::scale(v, frame.data(), {0, 0, frame_w, frame_h}, out.data(), z.w);
+                layout::put(v, p, p.colours, {0, 0, frame_w, frame_h}, out.data(), z.w);
             });
         };
         const double stripes_ms = weigh(f.a), plot_ms = weigh(plot), noise_ms = weigh(noise);

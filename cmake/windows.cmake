@@ -235,7 +235,7 @@ enable_testing()
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 add_library(platform_headless STATIC platform/backends/headless.cpp platform/backends/native_image.cpp)
-target_link_libraries(platform_headless PUBLIC plotter_core platform_png)
+target_link_libraries(platform_headless PUBLIC plotter_core platform_layout platform_png)
 
 file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 list(REMOVE_ITEM test_sources ${CMAKE_SOURCE_DIR}/tests/desktop_test.cpp

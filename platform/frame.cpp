@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/private/picture.h"
 #include "platform/private/screen.h"
 
 static_assert(std::endian::native == std::endian::little);
@@ -52,6 +53,16 @@ void draw_pointer(const platform::Cursor& c, int width, int first, int last, std
 }
 
 } // namespace
+
+void platform::draw_cursor_row(const Cursor& c, int y, std::uint8_t* row, int width) {
+    const int r = y - c.y;
+    if (!c.visible || r < 0 || r >= arrow_height) return;
+    for (int k = 0; k < arrow_width; ++k) {
+        const int x = c.x + k;
+        if (x < 0 || x >= width || arrow[r][k] == ' ') continue;
+        row[x] = arrow[r][k] == 'W' ? cursor_body : cursor_outline;
+    }
+}
 
 void platform::screen_palette(const Screen& s, std::uint32_t out[16]) {
     for (int i = 0; i < 16; ++i) out[i] = default_palette[i];

@@ -20,6 +20,7 @@
 
 #include "platform/private/backend.h"
 #include "platform/private/input.h"
+#include "platform/private/picture.h"
 #include "platform/private/present.h"
 #include "platform/private/screen.h"
 
@@ -47,12 +48,8 @@ struct Driver {
     bool drawn = false;           // and whether they drew anything
     unsigned runs = 0;            // runs of such queries so far
     int rests = 0;                // rests in a row that found nothing new
-    // The picture at the end of the last run that drew, and the screen's
-    // generation it agrees with: only rows changed since can differ.
-    std::vector<std::uint8_t> picture;
-    int picture_bk = 0;
-    Cursor picture_cursor;
-    std::uint64_t picture_generation = 0;
+    // The picture at the end of the last run that drew.
+    Picture picture;
     std::uint64_t seen_generation = 0;
     Cursor seen_cursor;
 };
@@ -75,24 +72,7 @@ void move_to(int x, int y) {
 
 // Brings the copy of the picture up to date; true when it was so already.
 bool keep_picture() {
-    const Screen& s = screen();
-    bool same = s.bkcolor == driver.picture_bk && the_cursor == driver.picture_cursor;
-    if (driver.picture.size() != s.pixels.size() || !s.rows_tracked()) {
-        same = same && s.pixels == driver.picture;
-        driver.picture = s.pixels;
-    } else {
-        const std::size_t width = std::size_t(s.width);
-        for (int y = 0; y < s.height; ++y) {
-            if (!row_differs(s, driver.picture.data(), driver.picture_generation, y)) continue;
-            const std::size_t at = std::size_t(y) * width;
-            std::memcpy(&driver.picture[at], &s.pixels[at], width);
-            same = false;
-        }
-    }
-    driver.picture_bk = s.bkcolor;
-    driver.picture_cursor = the_cursor;
-    driver.picture_generation = s.generation;
-    return same;
+    return !driver.picture.catch_up(screen(), the_cursor);
 }
 
 // Applies queued mouse input up to and including the next button change that
@@ -238,8 +218,8 @@ void note_keyboard_wait() {
 
 void reset_mouse_driver() {
     // The copy of the picture keeps its storage, as the framebuffer does.
-    std::vector<std::uint8_t> picture = std::move(driver.picture);
-    picture.clear();
+    Picture picture = std::move(driver.picture);
+    picture.forget();
     driver = Driver{};
     driver.picture = std::move(picture);
     // A driver starts with its cursor hidden in the middle of the screen.

@@ -10,7 +10,8 @@
 # - the platform includes nothing of the program, and its core no backend;
 # - a backend includes of the platform's private headers only the seam
 #   (backend.h) and what it names for a backend to read: screen.h (the
-#   picture, its palette, a frame converted), mouse_driver.h (the cursor),
+#   picture, its palette, a frame converted), picture.h (the picture as
+#   presented), mouse_driver.h (the cursor),
 #   text_watch.h (the words drawn), and ring.h, a container with no state. The
 #   scripted backend, which stands for a whole machine, also resets the
 #   platform (input.h). The pump, the console, presentation and the number
@@ -47,7 +48,7 @@ for f in $backends; do
   { grep -oE "${include}\"platform/private/[^\"]+\"" "$f" || true; } |
     sed 's/.*"platform\/private\///; s/"$//' | while read -r h; do
     case $h in
-    backend.h | screen.h | mouse_driver.h | text_watch.h | ring.h) ;;
+    backend.h | screen.h | picture.h | mouse_driver.h | text_watch.h | ring.h) ;;
     input.h) [[ $f == */headless.* ]] ||
       { echo "FAIL: $f includes the pump (platform/private/$h), which only the scripted backend resets" >&2; exit 1; } ;;
     *) echo "FAIL: $f includes platform/private/$h, which the seam does not give a backend" >&2; exit 1 ;;

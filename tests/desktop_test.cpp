@@ -34,6 +34,8 @@
 #include "platform/backends/picture_file.h"
 #include "platform/backends/png.h"
 #include "platform/backends/posix_process.h"
+#include "platform/private/picture.h"
+#include "platform/private/screen.h"
 #include "wrapped.h"
 
 namespace {
@@ -311,15 +313,97 @@ TEST(Layout, OtherScalesWeighPixelsByArea) {
     }
 }
 
-TEST(Layout, ChangedPartOfTwoFrames) {
-    std::vector<std::uint32_t> a(640 * 480, 1), b = a;
-    EXPECT_TRUE(layout::changed(a.data(), b.data(), 640, 480).empty());
-    b[10 * 640 + 20] = 2;
-    EXPECT_TRUE(layout::changed(a.data(), b.data(), 640, 480) == (layout::Rect{20, 10, 1, 1}));
-    b[300 * 640 + 5] = 2; // a cursor elsewhere: the rectangle holding both
-    EXPECT_TRUE(layout::changed(a.data(), b.data(), 640, 480) == (layout::Rect{5, 10, 16, 291}));
-    b[479 * 640 + 639] = 2;
-    EXPECT_TRUE(layout::changed(a.data(), b.data(), 640, 480) == (layout::Rect{5, 10, 635, 470}));
+// A screen of 640 x 480 in colour 1 with rows tracked, as graph.cpp keeps one.
+platform::Screen blank_screen() {
+    platform::Screen s;
+    s.open = true;
+    s.pixels.assign(640 * 480, 1);
+    s.row_generation.assign(480, 0);
+    s.generation = 1;
+    return s;
+}
+
+void paint(platform::Screen& s, int x, int y, int w, int h, std::uint8_t colour) {
+    for (int row = y; row < y + h; ++row)
+        std::fill_n(&s.pixels[std::size_t(row) * 640 + x], w, colour);
+    s.changed(y, y + h - 1);
+}
+
+TEST(Picture, ChangesGoOutAsSeparateRectangles) {
+    platform::Screen s = blank_screen();
+    platform::Picture p;
+    platform::Cursor hidden;
+    ASSERT_TRUE(p.catch_up(s, hidden));
+    ASSERT_EQ(p.changed.size(), 1u);
+    EXPECT_TRUE(p.changed[0] == (layout::Rect{0, 0, 640, 480})) << "the first take is all of it";
+    EXPECT_FALSE(p.catch_up(s, hidden));
+    // Drawn over as it was: the rows took new values, but none differs.
+    paint(s, 0, 100, 640, 3, 1);
+    EXPECT_FALSE(p.differs(s, hidden));
+    EXPECT_FALSE(p.catch_up(s, hidden));
+
+    // A readout at the bottom right and the cursor at the bottom left, on the
+    // same rows: two rectangles, not the box around both.
+    paint(s, 560, 462, 72, 14, 4);
+    const platform::Cursor shown{true, 20, 455};
+    EXPECT_TRUE(p.differs(s, shown));
+    ASSERT_TRUE(p.catch_up(s, shown));
+    ASSERT_EQ(p.changed.size(), 2u);
+    EXPECT_TRUE(p.changed[0] == (layout::Rect{20, 455, 11, 19})) << str(p.changed[0]);
+    EXPECT_TRUE(p.changed[1] == (layout::Rect{560, 462, 72, 14})) << str(p.changed[1]);
+    EXPECT_EQ(p.pixels[std::size_t(455) * 640 + 20], platform::cursor_outline);
+    EXPECT_EQ(p.pixels[std::size_t(458) * 640 + 21], platform::cursor_body);
+
+    // The cursor moved far: where it was, and where it is.
+    const platform::Cursor moved{true, 300, 100};
+    ASSERT_TRUE(p.catch_up(s, moved));
+    ASSERT_EQ(p.changed.size(), 2u);
+    EXPECT_TRUE(p.changed[0] == (layout::Rect{300, 100, 11, 19})) << str(p.changed[0]);
+    EXPECT_TRUE(p.changed[1] == (layout::Rect{20, 455, 11, 19})) << str(p.changed[1]);
+
+    // Another background colour shows in every pixel of colour 0.
+    s.bkcolor = 2;
+    ASSERT_TRUE(p.catch_up(s, moved));
+    ASSERT_EQ(p.changed.size(), 1u);
+    EXPECT_TRUE(p.changed[0] == (layout::Rect{0, 0, 640, 480}));
+}
+
+// The one pass from colour numbers to the output gives what converting the
+// frame and then scaling it gives, whole or weighed, in all of it or a part.
+TEST(Picture, PutIsTheFrameConvertedAndScaled) {
+    platform::Screen s = blank_screen();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            s.pixels[std::size_t(y) * 640 + x] =
+                std::uint8_t(x % 97 == 5 || y % 61 == 7 ? 15 : (x / 8 * 5 + y / 8 * 3) & 15);
+    s.bkcolor = 3;
+    const platform::Cursor c{true, 318, 233};
+    platform::Picture p;
+    p.catch_up(s, c);
+    std::vector<std::uint32_t> frame(640 * 480);
+    platform::convert_frame(s, c, frame.data());
+    struct Case {
+        const char* name;
+        int out_w, out_h;
+        layout::Fit fit;
+    };
+    const Case cases[] = {{"once", 640, 480, layout::Fit::whole},
+                          {"twice", 1280, 960, layout::Fit::whole},
+                          {"five times on bars", 3300, 2450, layout::Fit::whole},
+                          {"filled", 1366, 768, layout::Fit::fill},
+                          {"reduced", 333, 250, layout::Fit::fill}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const layout::View v =
+            layout::make_view(640, 480, k.out_w, k.out_h, k.out_w, k.out_h, k.fit);
+        for (const layout::Rect r :
+             {layout::Rect{0, 0, 640, 480}, layout::Rect{310, 230, 20, 30}}) {
+            std::vector<std::uint32_t> want(std::size_t(k.out_w) * k.out_h, 7), got = want;
+            const layout::Rect o = layout::scale(v, frame.data(), r, want.data(), k.out_w);
+            EXPECT_TRUE(layout::put(v, p, p.colours, r, got.data(), k.out_w) == o) << str(o);
+            EXPECT_TRUE(got == want) << "part " << str(r);
+        }
+    }
 }
 
 TEST(Layout, WindowIsTheLargestWholeMultipleThatFits) {

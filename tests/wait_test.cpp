@@ -16,7 +16,9 @@
 #include "fresh.h"
 #include "pixels.h"
 #include "platform/backends/headless.h"
+#include "platform/private/backend.h"
 #include "platform/private/mouse_driver.h"
+#include "platform/private/picture.h"
 #include "platform/private/present.h"
 #include "platform/private/screen.h"
 
@@ -303,6 +305,21 @@ void draw() {
     s.changed(1, 1);
 }
 
+// Drawn in two places far apart, and presented as the platform would, but
+// with only the first `handed` of the two rectangles handed to the backend.
+void present_parts(int handed) {
+    auto& s = platform::screen();
+    static platform::Picture p;
+    p = platform::Picture{};
+    p.catch_up(s, platform::cursor()); // what the display shows now
+    draw();
+    s.pixels[400 * 640 + 600] = static_cast<std::uint8_t>(s.pixels[400 * 640 + 600] ^ 2);
+    s.changed(400, 400);
+    ASSERT_TRUE(p.catch_up(s, platform::cursor()));
+    ASSERT_EQ(p.changed.size(), 2u);
+    platform::backend::present(p, p.changed.data(), handed);
+}
+
 const LongWait long_waits[] = {
     {"nothing drawn", [] {}, -1, false},
     {"drawn, endless wait", draw, -1, true},
@@ -315,6 +332,8 @@ const LongWait long_waits[] = {
          platform::present_if_due(true);
      },
      -1, false},
+    {"drawn in two places, both presented", [] { present_parts(2); }, -1, false},
+    {"drawn in two places, one left out of the present", [] { present_parts(1); }, -1, true},
 };
 
 using BackendCheck = CaseOf<Afresh, LongWait>;

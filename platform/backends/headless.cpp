@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backends/layout.h"
 #include "platform/backends/native_image.h"
 #include "platform/backends/png.h"
 #include "platform/cp866.h"
@@ -195,28 +196,25 @@ bool open_display(int width, int height) {
     return s.display;
 }
 
-// Only the rows the platform says may differ are taken: a row it leaves out
+// Only the rectangles the platform hands over are put: a part it leaves out
 // that did change stays as it was, and the check of the display finds it.
-void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row) {
+void present(const Picture& p, const Rect* rects, int count) {
     auto& s = state();
     ++s.frames;
     Shown& d = s.shown;
-    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
-    if (d.width != width || d.height != height) {
-        d.rgb.assign(rgb, rgb + w * h);
-        d.width = width;
-        d.height = height;
+    const std::size_t w = static_cast<std::size_t>(p.width), h = static_cast<std::size_t>(p.height);
+    const layout::View v = layout::make_view(p.width, p.height, p.width, p.height, p.width,
+                                             p.height, layout::Fit::whole);
+    if (d.width != p.width || d.height != p.height) {
+        d.rgb.assign(w * h, 0);
+        d.width = p.width;
+        d.height = p.height;
         d.presented.assign(h, 1);
         d.agreed = false;
-        return;
     }
-    const std::size_t first = static_cast<std::size_t>(std::clamp(first_row, 0, height));
-    const std::size_t end = static_cast<std::size_t>(std::clamp(end_row, first_row, height));
-    for (std::size_t y = first; y < end; ++y) {
-        const std::size_t at = y * w;
-        if (std::memcmp(&d.rgb[at], rgb + at, w * sizeof d.rgb[0]) == 0) continue;
-        std::memcpy(&d.rgb[at], rgb + at, w * sizeof d.rgb[0]);
-        d.presented[y] = 1;
+    for (int i = 0; i < count; ++i) {
+        const layout::Rect o = layout::put(v, p, p.colours, rects[i], d.rgb.data(), p.width);
+        for (int y = o.y; y < o.y + o.h; ++y) d.presented[static_cast<std::size_t>(y)] = 1;
     }
 }
 

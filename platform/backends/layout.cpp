@@ -114,25 +114,39 @@ Rect output_rect(const View& v, const Rect& r) {
 
 namespace {
 
-// One output row of a whole scale k: each frame pixel k times.
-template <int K> void widen(const std::uint32_t* src, int n, std::uint32_t* dst) {
-    for (int i = 0; i < n; ++i, dst += K)
-        for (int j = 0; j < K; ++j) dst[j] = src[i];
+// Frame pixels as output pixels: 0x00RRGGBB as they are, or colour numbers
+// through a table in the output's format.
+struct AsThey {
+    std::uint32_t operator()(std::uint32_t p) const { return p; }
+};
+struct Through {
+    const std::uint32_t* colours;
+    std::uint32_t operator()(std::uint8_t p) const { return colours[p]; }
+};
+
+// One output row of a whole scale k: each frame pixel k times, looked up as
+// it is written.
+template <int K, typename T, typename Look>
+void widen(const T* src, int n, std::uint32_t* dst, Look look) {
+    for (int i = 0; i < n; ++i, dst += K) {
+        const std::uint32_t c = look(src[i]);
+        for (int j = 0; j < K; ++j) dst[j] = c;
+    }
 }
 
-void widen_by(int k, const std::uint32_t* src, int n, std::uint32_t* dst) {
+template <typename T, typename Look>
+void widen_by(int k, const T* src, int n, std::uint32_t* dst, Look look) {
     switch (k) {
     case 1:
-        std::memcpy(dst, src, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
-        return;
+        return widen<1>(src, n, dst, look);
     case 2:
-        return widen<2>(src, n, dst);
+        return widen<2>(src, n, dst, look);
     case 3:
-        return widen<3>(src, n, dst);
+        return widen<3>(src, n, dst, look);
     case 4:
-        return widen<4>(src, n, dst);
+        return widen<4>(src, n, dst, look);
     default:
-        for (int i = 0; i < n; ++i, dst += k) std::fill(dst, dst + k, src[i]);
+        for (int i = 0; i < n; ++i, dst += k) std::fill(dst, dst + k, look(src[i]));
     }
 }
 
@@ -200,24 +214,25 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t wa) {
 // One output row where no output pixel covers more than two frame pixels
 // either way (a picture at least as large as the frame): from frame row s0,
 // and s1 below it with share one - w0 where the row covers two.
-void row_of_two(const Axis& across, const std::uint32_t* s0, const std::uint32_t* s1,
-                std::uint32_t w0, std::uint32_t* dst, int n) {
+template <typename T, typename Look>
+void row_of_two(const Axis& across, const T* s0, const T* s1, std::uint32_t w0, std::uint32_t* dst,
+                int n, Look look) {
     for (int c = 0; c < n; ++c) {
         const Taps& t = across.taps[static_cast<std::size_t>(c)];
-        const std::uint32_t a = s0[t.first];
+        const std::uint32_t a = look(s0[t.first]);
         if (t.count == 1) {
             // Within one frame column.
-            const std::uint32_t below = s1 ? s1[t.first] : a;
+            const std::uint32_t below = s1 ? look(s1[t.first]) : a;
             dst[c] = below == a ? a : mix(a, below, w0);
             continue;
         }
         const std::uint32_t wx = across.weights[static_cast<std::size_t>(t.at)];
-        const std::uint32_t b = s0[t.first + 1];
+        const std::uint32_t b = look(s0[t.first + 1]);
         if (!s1) {
             dst[c] = a == b ? a : mix(a, b, wx);
             continue;
         }
-        const std::uint32_t d = s1[t.first], e = s1[t.first + 1];
+        const std::uint32_t d = look(s1[t.first]), e = look(s1[t.first + 1]);
         if (a == b && a == d && a == e) {
             dst[c] = a;
         } else {
@@ -237,27 +252,28 @@ void row_of_two(const Axis& across, const std::uint32_t* s0, const std::uint32_t
 
 // One output row from any number of frame pixels each way (a picture smaller
 // than the frame): frame rows from src on, with shares wy.
-void row_of_any(const Axis& across, const std::uint32_t* src, int stride, int rows,
-                const std::uint16_t* wy, std::uint32_t* dst, int n) {
+template <typename T, typename Look>
+void row_of_any(const Axis& across, const T* src, int stride, int rows, const std::uint16_t* wy,
+                std::uint32_t* dst, int n, Look look) {
     for (int c = 0; c < n; ++c) {
         const Taps& t = across.taps[static_cast<std::size_t>(c)];
-        const std::uint32_t* at = src + t.first;
-        const std::uint32_t first = *at;
+        const T* at = src + t.first;
+        const T first = *at;
         bool flat = true;
         for (int j = 0; j < rows && flat; ++j)
             for (int i = 0; i < t.count && flat; ++i)
                 flat = at[static_cast<std::size_t>(j) * stride + i] == first;
         if (flat) {
-            dst[c] = first;
+            dst[c] = look(first);
             continue;
         }
         const std::uint16_t* wx = &across.weights[static_cast<std::size_t>(t.at)];
         std::uint32_t red = 0, green = 0, blue = 0;
         for (int j = 0; j < rows; ++j) {
-            const std::uint32_t* line = at + static_cast<std::size_t>(j) * stride;
+            const T* line = at + static_cast<std::size_t>(j) * stride;
             std::uint32_t r1 = 0, g1 = 0, b1 = 0;
             for (int i = 0; i < t.count; ++i) {
-                const std::uint32_t p = line[i];
+                const std::uint32_t p = look(line[i]);
                 r1 += wx[i] * (p >> 16 & 0xFF);
                 g1 += wx[i] * (p >> 8 & 0xFF);
                 b1 += wx[i] * (p & 0xFF);
@@ -268,15 +284,14 @@ void row_of_any(const Axis& across, const std::uint32_t* src, int stride, int ro
         }
         constexpr int shift = 2 * share_bits;
         constexpr std::uint32_t half = 1u << (shift - 1);
-        dst[c] = (first & 0xFF000000) | ((red + half) >> shift) << 16 |
+        dst[c] = (look(first) & 0xFF000000) | ((red + half) >> shift) << 16 |
                  ((green + half) >> shift) << 8 | ((blue + half) >> shift);
     }
 }
 
-} // namespace
-
-Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32_t* out,
-           int pitch) {
+template <typename T, typename Look>
+Rect scale_any(const View& v, const T* frame, Look look, const Rect& r, std::uint32_t* out,
+               int pitch) {
     const Rect o = output_rect(v, r);
     if (o.empty()) return o;
     const std::size_t row_bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(o.w);
@@ -285,7 +300,7 @@ Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32
         // A whole scale: output rect o is exactly frame rect r, k times over.
         for (int y = r.y; y < r.y + r.h; ++y) {
             std::uint32_t* first = out + static_cast<std::size_t>(v.frame.y + y * k) * pitch + o.x;
-            widen_by(k, frame + static_cast<std::size_t>(y) * v.frame_w + r.x, r.w, first);
+            widen_by(k, frame + static_cast<std::size_t>(y) * v.frame_w + r.x, r.w, first, look);
             for (int j = 1; j < k; ++j) std::memcpy(first + j * pitch, first, row_bytes);
         }
         return o;
@@ -301,31 +316,49 @@ Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32
     // same pixels of another) that the output row above was made of alone.
     const Taps& last_column = across.taps.back();
     const int left = across.taps.front().first;
-    const std::size_t span = sizeof(std::uint32_t) *
-                             static_cast<std::size_t>(last_column.first + last_column.count - left);
-    const std::uint32_t* made_of = nullptr;
+    const std::size_t span =
+        sizeof(T) * static_cast<std::size_t>(last_column.first + last_column.count - left);
+    const T* made_of = nullptr;
     for (int row = 0; row < o.h; ++row) {
         std::uint32_t* dst = out + static_cast<std::size_t>(o.y + row) * pitch + o.x;
         const Taps& ty = down.taps[static_cast<std::size_t>(row)];
-        const std::uint32_t* src = frame + static_cast<std::size_t>(ty.first) * v.frame_w;
+        const T* src = frame + static_cast<std::size_t>(ty.first) * v.frame_w;
         const std::uint16_t* wy = &down.weights[static_cast<std::size_t>(ty.at)];
         if (across.widest > 2 || down.widest > 2) {
             made_of = nullptr;
-            row_of_any(across, src, v.frame_w, ty.count, wy, dst, o.w);
+            row_of_any(across, src, v.frame_w, ty.count, wy, dst, o.w, look);
             continue;
         }
         // Two frame rows alike are one: mostly the picture's background.
-        const std::uint32_t* below = ty.count == 2 ? src + v.frame_w : nullptr;
+        const T* below = ty.count == 2 ? src + v.frame_w : nullptr;
         if (below && std::memcmp(src + left, below + left, span) == 0) below = nullptr;
         if (!below && made_of &&
             (made_of == src || std::memcmp(made_of + left, src + left, span) == 0)) {
             std::memcpy(dst, dst - pitch, row_bytes);
             continue;
         }
-        row_of_two(across, src, below, wy[0], dst, o.w);
+        row_of_two(across, src, below, wy[0], dst, o.w, look);
         made_of = below ? nullptr : src;
     }
     return o;
+}
+
+} // namespace
+
+Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32_t* out,
+           int pitch) {
+    return scale_any(v, frame, AsThey{}, r, out, pitch);
+}
+
+Rect put(const View& v, const platform::Picture& p, const std::uint32_t* colours, const Rect& r,
+         std::uint32_t* out, int pitch) {
+    if (p.width != v.frame_w || p.height != v.frame_h ||
+        p.pixels.size() != static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height))
+        return {};
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const Rect in{x0, y0, std::min(r.x + r.w, p.width) - x0, std::min(r.y + r.h, p.height) - y0};
+    if (in.empty()) return {};
+    return scale_any(v, p.pixels.data(), Through{colours}, in, out, pitch);
 }
 
 void fill_bars(const View& v, std::uint32_t colour, std::uint32_t* out, int pitch) {
@@ -339,25 +372,6 @@ void fill_bars(const View& v, std::uint32_t colour, std::uint32_t* out, int pitc
             std::fill(line + f.x + f.w, line + v.out_w, colour);
         }
     }
-}
-
-Rect changed(const std::uint32_t* a, const std::uint32_t* b, int w, int h) {
-    int x0 = w, x1 = 0, y0 = h, y1 = 0;
-    const auto row_bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(w);
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* ra = a + static_cast<std::size_t>(y) * w;
-        const std::uint32_t* rb = b + static_cast<std::size_t>(y) * w;
-        if (std::memcmp(ra, rb, row_bytes) == 0) continue;
-        y0 = std::min(y0, y);
-        y1 = y + 1;
-        int l = 0, r = w;
-        while (ra[l] == rb[l]) ++l;
-        while (ra[r - 1] == rb[r - 1]) --r;
-        x0 = std::min(x0, l);
-        x1 = std::max(x1, r);
-    }
-    if (y1 == 0) return {};
-    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 int window_factor(int frame_w, int frame_h, int w, int h) {

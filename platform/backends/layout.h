@@ -10,12 +10,11 @@
 
 #include <cstdint>
 
+#include "platform/private/picture.h"
+
 namespace layout {
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool empty() const { return w <= 0 || h <= 0; }
-};
+using Rect = platform::Rect;
 
 struct View {
     int frame_w = 0, frame_h = 0; // the frame, in its own pixels
@@ -63,12 +62,16 @@ Rect output_rect(const View& v, const Rect& r);
 // output pixels written.
 Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32_t* out, int pitch);
 
+// The one pass from a picture to the output: picture pixels r, each colour
+// number looked up in colours (one per colour number, in the output's pixel
+// format) as it is widened or weighed into the output as scale does. Returns
+// the output pixels written; nothing for a picture of another size than the
+// view's frame.
+Rect put(const View& v, const platform::Picture& p, const std::uint32_t* colours, const Rect& r,
+         std::uint32_t* out, int pitch);
+
 // Fills the output outside the frame with colour.
 void fill_bars(const View& v, std::uint32_t colour, std::uint32_t* out, int pitch);
-
-// The smallest rectangle holding every pixel in which a and b differ (both
-// w x h); empty when they are the same.
-Rect changed(const std::uint32_t* a, const std::uint32_t* b, int w, int h);
 
 // The largest whole multiple of the frame, at least 1, that fits an area of
 // w x h besides the window's borders.

@@ -89,17 +89,19 @@ struct Sdl {
     SDL_Texture* sized = nullptr;
     int sized_w = 0, sized_h = 0;
     bool weighed = false; // the last draw went to it
-    std::vector<std::uint32_t> sized_pixels;
+    // What the renderer's texture holds, as the texture's pixels.
+    std::vector<std::uint32_t> texture_pixels;
     int frame_w = 0, frame_h = 0;
     bool fullscreen = true;
     bool managed = true; // a window manager answers full-screen requests
     std::uint64_t refresh_interval_us = 1000000 / 60;
     // The event that wakes a wait when an interrupt came from the terminal.
     std::atomic<Uint32> wake_event{0};
-    // The frame last presented, and whether the window needs all of it drawn anew.
-    std::vector<std::uint32_t> shown;
+    // The picture last presented (none yet: the window stays as it is), and
+    // whether the window needs all of it drawn anew.
+    const Picture* picture = nullptr;
     bool stale = true;
-    std::vector<std::uint32_t> converted; // the frame in the window buffer's pixel format
+    std::vector<SDL_Rect> rects; // the output's changed parts, handed over together
     int buffer_w = 0, buffer_h = 0;
     void* buffer_pixels = nullptr;
     // Whether the system pointer shows: over the bars only. Kept, so that moves
@@ -132,45 +134,48 @@ layout::View view() {
                              layout::chosen_fit());
 }
 
-void draw_with_renderer(const layout::Rect& r, bool all) {
-    const layout::Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
+// Picture parts rects into the renderer's texture, and the window redrawn from it.
+void draw_with_renderer(const Rect* rects, int count, bool all) {
+    const Picture& p = *sdl.picture;
+    const Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
     const layout::View v = view();
     // A texture the last draws did not go to is behind in all of it.
     const bool weighed = !layout::whole_scale(v);
-    const layout::Rect& part = all || weighed != sdl.weighed ? whole : r;
+    if (all || weighed != sdl.weighed) rects = &whole, count = 1;
     sdl.weighed = weighed;
     SDL_Texture* texture = sdl.texture;
-    if (!weighed) {
-        SDL_Rect rect{part.x, part.y, part.w, part.h};
-        SDL_UpdateTexture(texture, &rect,
-                          sdl.shown.data() + static_cast<std::size_t>(part.y) * sdl.frame_w +
-                              part.x,
-                          sdl.frame_w * 4);
-    } else if (!v.frame.empty()) {
-        layout::Rect todo = part;
-        // Any other scale is weighted here, into a texture of the picture's
-        // size, which the renderer copies as it is.
+    // The texture's pixels, and the picture as the texture shows it: the
+    // frame itself, or any other scale weighted here to the picture's size,
+    // which the renderer copies as it is.
+    layout::View picture = layout::make_view(sdl.frame_w, sdl.frame_h, sdl.frame_w, sdl.frame_h,
+                                             sdl.frame_w, sdl.frame_h, layout::Fit::whole);
+    if (weighed && !v.frame.empty()) {
         if (sdl.sized_w != v.frame.w || sdl.sized_h != v.frame.h || !sdl.sized) {
             if (sdl.sized) SDL_DestroyTexture(sdl.sized);
             sdl.sized = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
                                           SDL_TEXTUREACCESS_STREAMING, v.frame.w, v.frame.h);
             sdl.sized_w = v.frame.w;
             sdl.sized_h = v.frame.h;
-            sdl.sized_pixels.resize(static_cast<std::size_t>(v.frame.w) * v.frame.h);
-            todo = whole; // a new texture holds nothing yet
+            rects = &whole, count = 1; // a new texture holds nothing yet
         }
         if (!sdl.sized) return;
-        layout::View picture = v;
+        picture = v;
         picture.out_w = v.frame.w;
         picture.out_h = v.frame.h;
         picture.frame.x = picture.frame.y = 0;
-        const layout::Rect o =
-            layout::scale(picture, sdl.shown.data(), todo, sdl.sized_pixels.data(), v.frame.w);
-        SDL_Rect rect{o.x, o.y, o.w, o.h};
-        SDL_UpdateTexture(sdl.sized, &rect,
-                          sdl.sized_pixels.data() + static_cast<std::size_t>(o.y) * v.frame.w + o.x,
-                          v.frame.w * 4);
         texture = sdl.sized;
+    }
+    const std::size_t size = static_cast<std::size_t>(picture.out_w) * picture.out_h;
+    if (sdl.texture_pixels.size() != size) sdl.texture_pixels.resize(size);
+    for (int i = 0; i < count; ++i) {
+        const layout::Rect o =
+            layout::put(picture, p, p.colours, rects[i], sdl.texture_pixels.data(), picture.out_w);
+        if (o.empty()) continue;
+        const SDL_Rect rect{o.x, o.y, o.w, o.h};
+        SDL_UpdateTexture(texture, &rect,
+                          sdl.texture_pixels.data() +
+                              static_cast<std::size_t>(o.y) * picture.out_w + o.x,
+                          picture.out_w * 4);
     }
     SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl.renderer);
@@ -179,9 +184,9 @@ void draw_with_renderer(const layout::Rect& r, bool all) {
     SDL_RenderPresent(sdl.renderer);
 }
 
-// Frame pixels r into the window's pixel buffer and onto the screen; all: the
-// whole window, bars included.
-void draw_into_buffer(layout::Rect r, bool all) {
+// Picture parts rects into the window's pixel buffer and onto the screen,
+// each part a rectangle of its own; all: the whole window, bars included.
+void draw_into_buffer(const Rect* rects, int count, bool all) {
     SDL_Surface* s = SDL_GetWindowSurface(sdl.window);
     if (!s || s->format->BytesPerPixel != 4) return;
     // A new buffer (the window was resized) holds nothing yet.
@@ -191,42 +196,46 @@ void draw_into_buffer(layout::Rect r, bool all) {
     sdl.buffer_pixels = s->pixels;
     const layout::View v =
         layout::make_view(sdl.frame_w, sdl.frame_h, s->w, s->h, s->w, s->h, layout::chosen_fit());
-    if (all) r = {0, 0, sdl.frame_w, sdl.frame_h};
-    const std::uint32_t* src = sdl.shown.data();
-    if (s->format->format != SDL_PIXELFORMAT_RGB888) {
-        sdl.converted.resize(sdl.shown.size());
-        const std::size_t at = static_cast<std::size_t>(r.y) * sdl.frame_w;
-        SDL_ConvertPixels(sdl.frame_w, r.h, SDL_PIXELFORMAT_RGB888, sdl.shown.data() + at,
-                          sdl.frame_w * 4, s->format->format, sdl.converted.data() + at,
-                          sdl.frame_w * 4);
-        src = sdl.converted.data();
-    }
+    const Picture& p = *sdl.picture;
+    // The picture's colours in the buffer's pixel format.
+    std::uint32_t colours[picture_colours];
+    for (int i = 0; i < picture_colours; ++i)
+        colours[i] = s->format->format == SDL_PIXELFORMAT_RGB888
+                         ? p.colours[i]
+                         : SDL_MapRGB(s->format, p.colours[i] >> 16 & 0xFF,
+                                      p.colours[i] >> 8 & 0xFF, p.colours[i] & 0xFF);
+    const Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
+    if (all) rects = &whole, count = 1;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     auto* out = static_cast<std::uint32_t*>(s->pixels);
     const int pitch = s->pitch / 4;
     if (all) layout::fill_bars(v, SDL_MapRGB(s->format, 0, 0, 0), out, pitch);
-    const layout::Rect o = layout::scale(v, src, r, out, pitch);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    if (all) {
-        SDL_UpdateWindowSurface(sdl.window);
-    } else if (!o.empty()) {
-        SDL_Rect rect{o.x, o.y, o.w, o.h};
-        SDL_UpdateWindowSurfaceRects(sdl.window, &rect, 1);
+    sdl.rects.clear();
+    for (int i = 0; i < count; ++i) {
+        const layout::Rect o = layout::put(v, p, colours, rects[i], out, pitch);
+        if (!o.empty()) sdl.rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
     }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (all)
+        SDL_UpdateWindowSurface(sdl.window);
+    else if (!sdl.rects.empty())
+        SDL_UpdateWindowSurfaceRects(sdl.window, sdl.rects.data(),
+                                     static_cast<int>(sdl.rects.size()));
 }
 
-void draw(const layout::Rect& r, bool all) {
-    if (!sdl.window || sdl.shown.empty()) return;
+// Nothing is put before the first picture: until then the window is stale.
+void draw(const Rect* rects, int count, bool all) {
+    if (!sdl.window || !sdl.picture) return;
     if (sdl.renderer)
-        draw_with_renderer(r, all);
+        draw_with_renderer(rects, count, all);
     else
-        draw_into_buffer(r, all);
+        draw_into_buffer(rects, count, all);
     sdl.stale = false;
 }
 
 void redraw() {
     sdl.stale = true;
-    draw({}, true);
+    draw(nullptr, 0, true);
 }
 
 void read_refresh_rate() {
@@ -760,7 +769,7 @@ bool open_display(int width, int height) {
             return false;
         }
     }
-    sdl.shown.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    sdl.picture = nullptr;
     sdl.stale = true;
     if (const Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
         sdl.wake_event = type;
@@ -772,19 +781,11 @@ bool open_display(int width, int height) {
     return true;
 }
 
-void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row) {
-    if (!sdl.window || width != sdl.frame_w || height != sdl.frame_h) return;
-    first_row = std::clamp(first_row, 0, height);
-    end_row = std::clamp(end_row, first_row, height);
-    layout::Rect r = layout::changed(rgb + static_cast<std::size_t>(first_row) * width,
-                                     sdl.shown.data() + static_cast<std::size_t>(first_row) * width,
-                                     width, end_row - first_row);
-    if (!r.empty()) r.y += first_row;
-    if (r.empty() && !sdl.stale) return;
-    std::copy(rgb + static_cast<std::size_t>(r.y) * width,
-              rgb + static_cast<std::size_t>(r.y + r.h) * width,
-              sdl.shown.begin() + static_cast<std::ptrdiff_t>(r.y) * width);
-    draw(r, sdl.stale);
+void present(const Picture& p, const Rect* rects, int count) {
+    if (!sdl.window || p.width != sdl.frame_w || p.height != sdl.frame_h) return;
+    sdl.picture = &p;
+    if (count <= 0 && !sdl.stale) return;
+    draw(rects, count, sdl.stale);
 }
 
 bool next_event(Event& e, int timeout_ms) {

@@ -8,8 +8,12 @@
 //     false when there is none. Show the whole frame scaled and centred on
 //     black bars as layout.h lays it out, and read the pointer back through
 //     the same geometry.
-//  4. present: copy what changed into the window; never wait for the display
-//     longer than it takes to hand the frame over.
+//  4. present: for each rectangle handed over, layout::put the picture's
+//     colour numbers straight into the window's pixels (its colours mapped
+//     once to the window's pixel format) and hand that rectangle alone to the
+//     window; keep no copy of the frame (to draw the window anew, read the
+//     picture again). Never wait for the display longer than it takes to
+//     hand the pixels over.
 //  5. next_event: translate the system's input into Event values: moves and
 //     presses in frame pixels (presses over the bars as Other), Enter,
 //     Backspace, Escape and Tab as keys, typed characters as Text (only while
@@ -29,7 +33,7 @@
 //     native_image.cpp); where code addresses are offsets into the program
 //     already (a WebAssembly module), the address itself.
 // 11. Include of the platform only backend.h and what it names (screen.h,
-//     mouse_driver.h, text_watch.h) besides ring.h and the public headers:
+//     picture.h, mouse_driver.h, text_watch.h) besides ring.h and the public headers:
 //     tests/architecture.sh holds a backend to that.
 // 12. Add a build target beside the others and a preset if it cross-compiles;
 //     nothing above platform/ changes.
@@ -64,7 +68,7 @@ bool open_display(int width, int height) {
     return state.open;
 }
 
-void present(const std::uint32_t*, int, int, int, int) {}
+void present(const Picture&, const Rect*, int) {}
 
 bool next_event(Event&, int) {
     return false;

@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/layout.h"
 #include "platform/backends/png.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
@@ -788,33 +789,18 @@ bool open_display(int width, int height) {
     return true;
 }
 
-void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row) {
-    if (!web.display || width != web.frame_w || height != web.frame_h) return;
-    first_row = first_row < 0 ? 0 : first_row > height ? height : first_row;
-    end_row = end_row < first_row ? first_row : end_row > height ? height : end_row;
-    if (first_row == end_row) return;
-    // The canvas gets the rectangle of pixels that changed, not whole rows.
-    int left = width, right = 0, top = height, bottom = 0;
-    for (int y = first_row; y < end_row; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        const std::uint32_t* from = rgb + at;
-        std::uint32_t* to = web.rgba.data() + at;
-        int l = width, r = 0;
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t c = to_canvas(from[x]);
-            if (c == to[x]) continue;
-            to[x] = c;
-            l = std::min(l, x);
-            r = x + 1;
-        }
-        if (l >= r) continue;
-        left = std::min(left, l);
-        right = std::max(right, r);
-        top = std::min(top, y);
-        bottom = y + 1;
+void present(const Picture& p, const Rect* rects, int count) {
+    if (!web.display || p.width != web.frame_w || p.height != web.frame_h) return;
+    // The picture's colours as the canvas takes them, and each changed
+    // rectangle put on it alone.
+    std::uint32_t colours[picture_colours];
+    for (int i = 0; i < picture_colours; ++i) colours[i] = to_canvas(p.colours[i]);
+    const layout::View v = layout::make_view(p.width, p.height, p.width, p.height, p.width,
+                                             p.height, layout::Fit::whole);
+    for (int i = 0; i < count; ++i) {
+        const layout::Rect o = layout::put(v, p, colours, rects[i], web.rgba.data(), p.width);
+        if (!o.empty()) js_present(web.rgba.data(), p.width, p.height, o.x, o.y, o.w, o.h);
     }
-    if (left >= right) return;
-    js_present(web.rgba.data(), width, height, left, top, right - left, bottom - top);
 }
 
 void text_input(bool on) {

@@ -136,8 +136,9 @@ struct Win32 {
     bool fullscreen = true;
     std::uint64_t refresh_interval_us = 1000000 / 60;
     HMONITOR monitor = nullptr; // whose refresh rate that is
-    // The frame last presented, and the client area's picture of it.
-    std::vector<std::uint32_t> shown;
+    // The picture last presented (none yet: nothing is drawn), and the client
+    // area's pixels of it.
+    const Picture* picture = nullptr;
     HDC memory_dc = nullptr;
     HBITMAP buffer = nullptr;
     HGDIOBJ first_bitmap = nullptr; // the memory DC's own, put back before a buffer goes
@@ -434,47 +435,67 @@ bool fit_buffer(HWND hwnd) {
     return true;
 }
 
-// Frame pixels r into the buffer (all: the whole of it, bars included);
-// returns the buffer's pixels that changed.
-layout::Rect render(layout::Rect r, bool all) {
-    if (!w.buffer_pixels || w.shown.empty()) return {};
-    const layout::View v = layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h,
-                                             w.buffer_w, w.buffer_h, layout::chosen_fit());
-    if (all) {
-        layout::fill_bars(v, 0, w.buffer_pixels, w.buffer_w);
-        r = {0, 0, w.frame_w, w.frame_h};
-    }
-    layout::Rect o = layout::scale(v, w.shown.data(), r, w.buffer_pixels, w.buffer_w);
-    GdiFlush();
-    w.stale = false;
-    if (all) o = {0, 0, w.buffer_w, w.buffer_h};
-    return o;
-}
-
 void copy_to(HDC dc, const layout::Rect& o) {
     if (!o.empty()) BitBlt(dc, o.x, o.y, o.w, o.h, w.memory_dc, o.x, o.y, SRCCOPY);
 }
 
-// Frame pixels r onto the screen at once.
-void draw(const layout::Rect& r) {
-    if (!w.window || !fit_buffer(w.window)) return;
-    const layout::Rect o = render(r, w.stale);
-    if (o.empty()) return;
+// Picture parts rects into the buffer and each onto dc (none: into the
+// buffer only); all: the whole buffer, bars included.
+void render(const Rect* rects, int count, bool all, HDC dc) {
+    if (!w.buffer_pixels || !w.picture) return;
+    const layout::View v = layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h,
+                                             w.buffer_w, w.buffer_h, layout::chosen_fit());
+    const Rect whole{0, 0, w.frame_w, w.frame_h};
+    if (all) {
+        layout::fill_bars(v, 0, w.buffer_pixels, w.buffer_w);
+        rects = &whole, count = 1;
+    }
+    // The buffer's pixels are 0x00RRGGBB, as the picture's colours are.
+    layout::Rect out[64];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const layout::Rect o =
+            layout::put(v, *w.picture, w.picture->colours, rects[i], w.buffer_pixels, w.buffer_w);
+        if (o.empty()) continue;
+        if (n == 64) { // never more than the picture hands over; to be safe, one box
+            const int right = std::max(out[0].x + out[0].w, o.x + o.w);
+            const int bottom = std::max(out[0].y + out[0].h, o.y + o.h);
+            out[0].x = std::min(out[0].x, o.x);
+            out[0].y = std::min(out[0].y, o.y);
+            out[0].w = right - out[0].x;
+            out[0].h = bottom - out[0].y;
+            continue;
+        }
+        out[n++] = o;
+    }
+    GdiFlush();
+    w.stale = false;
+    if (!dc) return;
+    if (all) {
+        copy_to(dc, {0, 0, w.buffer_w, w.buffer_h});
+        return;
+    }
+    for (int i = 0; i < n; ++i) copy_to(dc, out[i]);
+}
+
+// Picture parts rects onto the screen at once, each a put of its own.
+void draw(const Rect* rects, int count) {
+    if (!w.window || !fit_buffer(w.window) || !w.picture) return;
     HDC dc = GetDC(w.window);
-    copy_to(dc, o);
+    render(rects, count, w.stale, dc);
     ReleaseDC(w.window, dc);
 }
 
 void redraw() {
     w.stale = true;
-    draw({});
+    draw(nullptr, 0);
 }
 
 void paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (fit_buffer(hwnd)) {
-        if (w.stale) render({}, true);
+        if (w.stale) render(nullptr, 0, true, nullptr);
         const RECT& p = ps.rcPaint;
         copy_to(dc, {p.left, p.top, p.right - p.left, p.bottom - p.top});
     }
@@ -1027,7 +1048,7 @@ bool open_display(int width, int height) {
     start_process();
     w.frame_w = width;
     w.frame_h = height;
-    w.shown.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    w.picture = nullptr;
     if (w.window) {
         redraw();
         return true;
@@ -1049,19 +1070,11 @@ bool open_display(int width, int height) {
     return true;
 }
 
-void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row) {
-    if (!w.window || width != w.frame_w || height != w.frame_h) return;
-    // Only the rows the platform says may differ are compared.
-    first_row = std::clamp(first_row, 0, height);
-    end_row = std::clamp(end_row, first_row, height);
-    const std::size_t at = static_cast<std::size_t>(first_row) * static_cast<std::size_t>(width);
-    layout::Rect r = layout::changed(rgb + at, w.shown.data() + at, width, end_row - first_row);
-    if (!r.empty()) r.y += first_row;
-    if (r.empty() && !w.stale) return;
-    std::copy(rgb + static_cast<std::size_t>(r.y) * width,
-              rgb + static_cast<std::size_t>(r.y + r.h) * width,
-              w.shown.begin() + static_cast<std::ptrdiff_t>(r.y) * width);
-    draw(r);
+void present(const Picture& p, const Rect* rects, int count) {
+    if (!w.window || p.width != w.frame_w || p.height != w.frame_h) return;
+    w.picture = &p;
+    if (count <= 0 && !w.stale) return;
+    draw(rects, count);
 }
 
 bool next_event(Event& e, int timeout_ms) {

@@ -8,7 +8,7 @@
 //   cursor()                    where the program has the pointer (to put the
 //                               system pointer back there after a change of
 //                               window geometry);
-//   convert_rows()              a frame as presented (a test's check of it);
+//   convert_rows()              a frame as it must show (a test's check of it);
 //   watch_text()                the words drawn, for a screen reader.
 // Everything else it needs comes in through these calls. The scripted backend,
 // which stands for a whole machine in tests, also resets the platform and
@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/private/picture.h"
 
 namespace platform {
 
@@ -59,12 +61,15 @@ namespace backend {
 // works on standard input and output alone.
 bool open_display(int width, int height);
 
-// Shows a frame of width x height 0xRRGGBB pixels, the cursor already drawn
-// in; rgb stays valid only during the call. Only rows first_row to end_row - 1
-// may differ from the frame presented last (all of them the first time); the
-// others are as they were. Called at most once a refresh and only after
-// open_display succeeded; a frame of another size is ignored.
-void present(const std::uint32_t* rgb, int width, int height, int first_row, int end_row);
+// Shows picture p, its colour numbers (the cursor drawn in) in p.colours
+// (0xRRGGBB). Only the count rectangles at rects may differ from the picture
+// presented last (all of it the first time); the rest is as it was. Each is
+// put on the display as it is, none joined to another: they may lie far
+// apart. p stays as it is until the next present, so the backend may read it
+// again to draw its window anew (after an exposure or a resize), and keeps
+// no copy of its own. Called at most once a refresh and only after
+// open_display succeeded; a picture of another size is ignored.
+void present(const Picture& p, const Rect* rects, int count);
 
 // The next input event, in the order the person made them: timeout_ms 0 polls
 // (and must cost next to nothing, as the program's loop polls without pause),

@@ -1,0 +1,150 @@
+// The copy of the picture that presentation and the mouse driver keep, and
+// what changed in it: rows are compared only where the screen says they took
+// new values or the cursor is or was, and a row's changes are found as spans
+// of columns, so that a cursor and a readout far from it stay two rectangles.
+
+#include "platform/private/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// Changes on a row fewer columns apart than this go out as one span: a put
+// costs more than the pixels between them.
+constexpr int join_gap = 32;
+// Beyond this many rectangles a put of each costs more than one around all.
+constexpr std::size_t most_rects = 32;
+
+bool same8(const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    return x == y;
+}
+
+// Calls span(l, r) for each run of columns l to r - 1 where a and b differ,
+// runs closer than join_gap joined.
+template <typename Span>
+void differing_spans(const std::uint8_t* a, const std::uint8_t* b, int w, Span span) {
+    int open_l = -1, open_r = -1;
+    for (int x = 0; x < w;) {
+        while (x + 8 <= w && same8(a + x, b + x)) x += 8;
+        if (x >= w) break;
+        if (a[x] == b[x]) {
+            ++x;
+            continue;
+        }
+        const int l = x;
+        while (x < w && a[x] != b[x]) ++x;
+        if (open_r >= 0 && l - open_r < join_gap) {
+            open_r = x;
+            continue;
+        }
+        if (open_r >= 0) span(open_l, open_r);
+        open_l = l;
+        open_r = x;
+    }
+    if (open_r >= 0) span(open_l, open_r);
+}
+
+// Adds columns l to r - 1 of row y: to a rectangle that ends on the row above
+// and lies over or near them, else as a rectangle of its own.
+void add_span(std::vector<Rect>& rects, int l, int r, int y) {
+    for (Rect& k : rects) {
+        if (k.y + k.h != y || l >= k.x + k.w + join_gap || r + join_gap <= k.x) continue;
+        const int right = std::max(k.x + k.w, r);
+        k.x = std::min(k.x, l);
+        k.w = right - k.x;
+        k.h = y + 1 - k.y;
+        return;
+    }
+    rects.push_back({l, y, r - l, 1});
+}
+
+// The colour numbers row y shows: the screen's, with c over them (then in
+// scratch); a screen without a whole frame of pixels shows background.
+const std::uint8_t* row_of(const Screen& s, const Cursor& c, int y, std::uint8_t* scratch) {
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    const bool pixels = s.pixels.size() == width * static_cast<std::size_t>(s.height);
+    if (pixels && !covers_row(c, y)) return &s.pixels[static_cast<std::size_t>(y) * width];
+    if (pixels)
+        std::memcpy(scratch, &s.pixels[static_cast<std::size_t>(y) * width], width);
+    else
+        std::memset(scratch, 0, width);
+    draw_cursor_row(c, y, scratch, s.width);
+    return scratch;
+}
+
+thread_local std::vector<std::uint8_t> scratch_row;
+
+} // namespace
+
+bool Picture::differs(const Screen& s, const Cursor& c) const {
+    const std::size_t w = static_cast<std::size_t>(s.width);
+    if (bkcolor != s.bkcolor || width != s.width || height != s.height ||
+        pixels.size() != w * static_cast<std::size_t>(s.height))
+        return true;
+    if (scratch_row.size() < w) scratch_row.resize(w);
+    const bool moved = cursor != c, tracked = s.rows_tracked();
+    for (int y = 0; y < s.height; ++y) {
+        if (tracked && s.row_generation[static_cast<std::size_t>(y)] <= generation &&
+            !(moved && (covers_row(cursor, y) || covers_row(c, y))))
+            continue;
+        const std::uint8_t* want = row_of(s, c, y, scratch_row.data());
+        if (std::memcmp(want, &pixels[static_cast<std::size_t>(y) * w], w) != 0) return true;
+    }
+    return false;
+}
+
+bool Picture::catch_up(const Screen& s, const Cursor& c) {
+    changed.clear();
+    const std::size_t w = static_cast<std::size_t>(std::max(s.width, 0));
+    const std::size_t count = w * static_cast<std::size_t>(std::max(s.height, 0));
+    const bool whole =
+        bkcolor != s.bkcolor || width != s.width || height != s.height || pixels.size() != count;
+    screen_palette(s, colours);
+    colours[cursor_outline] = 0x000000;
+    colours[cursor_body] = 0xFFFFFF;
+    if (scratch_row.size() < w) scratch_row.resize(w);
+    const bool moved = cursor != c, tracked = s.rows_tracked();
+    if (whole) pixels.resize(count);
+    for (int y = 0; y < s.height; ++y) {
+        if (!whole && tracked && s.row_generation[static_cast<std::size_t>(y)] <= generation &&
+            !(moved && (covers_row(cursor, y) || covers_row(c, y))))
+            continue;
+        const std::uint8_t* want = row_of(s, c, y, scratch_row.data());
+        std::uint8_t* have = &pixels[static_cast<std::size_t>(y) * w];
+        if (whole) {
+            std::memcpy(have, want, w);
+            continue;
+        }
+        differing_spans(want, have, s.width, [&](int l, int r) {
+            add_span(changed, l, r, y);
+            std::memcpy(have + l, want + l, static_cast<std::size_t>(r - l));
+        });
+    }
+    if (whole && count > 0) changed.assign(1, Rect{0, 0, s.width, s.height});
+    if (changed.size() > most_rects) {
+        Rect all{s.width, s.height, 0, 0};
+        int right = 0, bottom = 0;
+        for (const Rect& k : changed) {
+            all.x = std::min(all.x, k.x);
+            all.y = std::min(all.y, k.y);
+            right = std::max(right, k.x + k.w);
+            bottom = std::max(bottom, k.y + k.h);
+        }
+        all.w = right - all.x;
+        all.h = bottom - all.y;
+        changed.assign(1, all);
+    }
+    width = s.width;
+    height = s.height;
+    bkcolor = s.bkcolor;
+    cursor = c;
+    generation = s.generation;
+    return !changed.empty();
+}
+
+} // namespace platform
