@@ -80,6 +80,7 @@ constexpr Case cases[] = {
     {"1", 640, 480, layout::Fit::whole},        {"2", 1280, 960, layout::Fit::whole},
     {"3", 1920, 1440, layout::Fit::whole},      {"4", 2560, 1920, layout::Fit::whole},
     {"5", 3200, 2400, layout::Fit::whole},      {"6", 3840, 2880, layout::Fit::whole},
+    {"2", 1920, 1080, layout::Fit::whole},      {"4", 3840, 2160, layout::Fit::whole},
     {"1 whole", 1366, 768, layout::Fit::whole}, {"1.6 fill", 1366, 768, layout::Fit::fill},
     {"1 whole", 1440, 900, layout::Fit::whole}, {"1.875 fill", 1440, 900, layout::Fit::fill},
 };

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PLOTTER_SSSE3 1
+#endif
 
 namespace layout {
 namespace {
@@ -134,8 +140,63 @@ void widen(const T* src, int n, std::uint32_t* dst, Look look) {
     }
 }
 
+#ifdef PLOTTER_SSSE3
+// Sixteen colour numbers at a time, each looked up by a byte shuffle in each
+// of the colours' four byte planes, widened once or twice; a group holding the
+// cursor's numbers (beyond the 16 a shuffle reaches) goes the plain way.
+template <int K>
+__attribute__((target("ssse3"))) void
+widen_ssse3(const std::uint8_t* src, int n, std::uint32_t* dst, const std::uint32_t* colours) {
+    alignas(16) std::uint8_t plane[4][16];
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 4; ++j) plane[j][i] = static_cast<std::uint8_t>(colours[i] >> (8 * j));
+    const __m128i p0 = _mm_load_si128(reinterpret_cast<const __m128i*>(plane[0]));
+    const __m128i p1 = _mm_load_si128(reinterpret_cast<const __m128i*>(plane[1]));
+    const __m128i p2 = _mm_load_si128(reinterpret_cast<const __m128i*>(plane[2]));
+    const __m128i p3 = _mm_load_si128(reinterpret_cast<const __m128i*>(plane[3]));
+    const __m128i fifteen = _mm_set1_epi8(15);
+    int i = 0;
+    for (; i + 16 <= n; i += 16, dst += 16 * K) {
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi8(at, fifteen)) != 0) {
+            widen<K>(src + i, 16, dst, Through{colours});
+            continue;
+        }
+        const __m128i b0 = _mm_shuffle_epi8(p0, at), b1 = _mm_shuffle_epi8(p1, at);
+        const __m128i b2 = _mm_shuffle_epi8(p2, at), b3 = _mm_shuffle_epi8(p3, at);
+        const __m128i lo01 = _mm_unpacklo_epi8(b0, b1), hi01 = _mm_unpackhi_epi8(b0, b1);
+        const __m128i lo23 = _mm_unpacklo_epi8(b2, b3), hi23 = _mm_unpackhi_epi8(b2, b3);
+        const __m128i px[4] = {_mm_unpacklo_epi16(lo01, lo23), _mm_unpackhi_epi16(lo01, lo23),
+                               _mm_unpacklo_epi16(hi01, hi23), _mm_unpackhi_epi16(hi01, hi23)};
+        auto* out = reinterpret_cast<__m128i*>(dst);
+        for (int q = 0; q < 4; ++q) {
+            if constexpr (K == 1) {
+                _mm_storeu_si128(out + q, px[q]);
+            } else {
+                _mm_storeu_si128(out + 2 * q, _mm_unpacklo_epi32(px[q], px[q]));
+                _mm_storeu_si128(out + 2 * q + 1, _mm_unpackhi_epi32(px[q], px[q]));
+            }
+        }
+    }
+    widen<K>(src + i, n - i, dst, Through{colours});
+}
+
+bool has_ssse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 template <typename T, typename Look>
 void widen_by(int k, const T* src, int n, std::uint32_t* dst, Look look) {
+#ifdef PLOTTER_SSSE3
+    if constexpr (std::is_same_v<Look, Through>) {
+        if (k <= 2 && has_ssse3()) {
+            if (k == 1) return widen_ssse3<1>(src, n, dst, look.colours);
+            return widen_ssse3<2>(src, n, dst, look.colours);
+        }
+    }
+#endif
     switch (k) {
     case 1:
         return widen<1>(src, n, dst, look);

@@ -699,9 +699,10 @@ bool window_manager_runs() {
 
 } // namespace
 
-bool open_display(int width, int height) {
-    // Before SDL starts threads of its own, which must leave the signals alone.
-    posix_process::start(wake_from_interrupt, picture_file::abandon);
+namespace {
+
+// The hints SDL is started with.
+void set_hints() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -709,6 +710,10 @@ bool open_display(int width, int height) {
     // The window's pixel buffer as the display server has it, not a GPU
     // texture behind it: starting a GL driver takes longer than a frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// Starts SDL's video on a window system; false where there is none.
+bool start_video() {
     // Probing for a display makes the libraries beneath talk on standard
     // error; without one, the terminal is to show the program's own words only.
     std::fflush(stderr);
@@ -727,8 +732,12 @@ bool open_display(int width, int height) {
 #ifdef PLOTTER_X11
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(display_lost);
 #endif
-    sdl.frame_w = width;
-    sdl.frame_h = height;
+    return true;
+}
+
+// The window, full-screen on the display the pointer is on: as the window
+// manager's full screen where one runs, else borderless over the display.
+bool make_window(int width, int height) {
     sdl.fullscreen = true;
     sdl.managed = window_manager_runs();
     const int display = pointer_display();
@@ -739,36 +748,38 @@ bool open_display(int width, int height) {
         const SDL_Rect r = window_place(display, 0, 0, 0, 0);
         sdl.window = SDL_CreateWindow(window_title(), r.x, r.y, r.w, r.h,
                                       flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
-        sdl.title = window_title();
     } else {
         SDL_Rect desk{0, 0, 2 * width, 2 * height};
         SDL_GetDisplayBounds(display, &desk);
         sdl.window = SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
                                       flags | SDL_WINDOW_BORDERLESS);
-        sdl.title = window_title();
     }
-    if (!sdl.window) {
-        close_display();
-        return false;
-    }
+    sdl.title = window_title();
+    if (!sdl.window) return false;
     set_title(window_title());
+    return true;
+}
+
+// What the picture is drawn into: the window's own pixel buffer where it has
+// one of 32-bit pixels at the window's size, else a renderer's texture.
+bool choose_drawing(int width, int height) {
     int win_w = 0, win_h = 0, px_w = 0, px_h = 0;
     SDL_GetWindowSize(sdl.window, &win_w, &win_h);
     SDL_GetWindowSizeInPixels(sdl.window, &px_w, &px_h);
     SDL_Surface* surface = nullptr;
     if (px_w == win_w && px_h == win_h && !SDL_GetHint(SDL_HINT_RENDER_DRIVER))
         surface = SDL_GetWindowSurface(sdl.window);
-    if (!surface || surface->format->BytesPerPixel != 4) {
-        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-        if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-        if (sdl.renderer)
-            sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
-                                            SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!sdl.texture) {
-            close_display();
-            return false;
-        }
-    }
+    if (surface && surface->format->BytesPerPixel == 4) return true;
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdl.renderer)
+        sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_STREAMING, width, height);
+    return sdl.texture != nullptr;
+}
+
+// The rest of the state a window starts with.
+void start_window_state() {
     sdl.picture = nullptr;
     sdl.stale = true;
     if (const Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
@@ -778,6 +789,22 @@ bool open_display(int width, int height) {
     // Typed text is taken only while a line is read (text_input).
     SDL_StopTextInput();
     read_refresh_rate();
+}
+
+} // namespace
+
+bool open_display(int width, int height) {
+    // Before SDL starts threads of its own, which must leave the signals alone.
+    posix_process::start(wake_from_interrupt, picture_file::abandon);
+    set_hints();
+    if (!start_video()) return false;
+    sdl.frame_w = width;
+    sdl.frame_h = height;
+    if (!make_window(width, height) || !choose_drawing(width, height)) {
+        close_display();
+        return false;
+    }
+    start_window_state();
     return true;
 }
 
