@@ -15,10 +15,13 @@
 #include "platform/cp866.h"
 #include "platform/private/backend.h"
 #include "platform/private/console_screen.h"
+#include "platform/private/end_wait.h"
+#include "platform/private/error_shown.h"
 #include "platform/private/input.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/real_parse.h"
 #include "platform/private/screen.h"
+#include "platform/private/text_cells.h"
 #include "platform/private/text_watch.h"
 #include "platform/runerror.h"
 
@@ -26,7 +29,7 @@ namespace {
 
 constexpr int text_cols = 80;
 constexpr int text_rows = 30;
-constexpr int cell_w = 8;
+constexpr int cell_w = 8; // as the pixel writer draws cells (text_cells.h)
 constexpr int cell_h = 16;
 constexpr std::size_t line_max = 126;
 static_assert(line_max <= platform::number_max, "a number token may fill the line");
@@ -70,45 +73,14 @@ std::uint8_t& pixel(int x, int y) {
                     static_cast<std::size_t>(x)];
 }
 
-void put(int x, int y, std::uint8_t color) {
-    if (!on_screen(x, y)) return;
-    std::uint8_t& p = pixel(x, y);
-    if (p == color) return;
-    p = color;
-    platform::screen().changed(y, y);
-}
-
-// A cell wholly on the screen is read and written a row at a time.
+// A cell wholly on the screen is read a row at a time.
 bool cell_on_screen(int col, int row) {
     return on_screen(col * cell_w, row * cell_h) &&
            on_screen(col * cell_w + cell_w - 1, row * cell_h + cell_h - 1);
 }
 
-// Sets the pixels of one cell row, screen row y, where bits (leftmost first)
-// are set, or all of them from values.
-void put_row(int y, const std::uint8_t* values, unsigned bits, int x0) {
-    std::uint8_t* line = &pixel(x0, y);
-    bool changed = false;
-    for (int x = 0; x < cell_w; ++x) {
-        if (!(bits & (0x80u >> x)) || line[x] == values[x]) continue;
-        line[x] = values[x];
-        changed = true;
-    }
-    if (changed) platform::screen().changed(y, y);
-}
-
 void draw_cell(int col, int row, std::uint8_t ch) {
-    const std::uint8_t* glyph = platform::glyph8x16(ch);
-    if (cell_on_screen(col, row)) {
-        std::array<std::uint8_t, cell_w> echo_row;
-        echo_row.fill(echo_color);
-        for (int y = 0; y < cell_h; ++y)
-            if (glyph[y]) put_row(row * cell_h + y, echo_row.data(), glyph[y], col * cell_w);
-        return;
-    }
-    for (int y = 0; y < cell_h; ++y)
-        for (int x = 0; x < cell_w; ++x)
-            if (glyph[y] & (0x80u >> x)) put(col * cell_w + x, row * cell_h + y, echo_color);
+    platform::draw_cell(col * cell_w, row * cell_h, platform::glyph8x16(ch), cell_h, echo_color);
 }
 
 void save_cell(EchoCell& c) {
@@ -127,19 +99,7 @@ void save_cell(EchoCell& c) {
 }
 
 void restore_cell(const EchoCell& c) {
-    if (cell_on_screen(c.col, c.row)) {
-        for (int y = 0; y < cell_h; ++y) {
-            std::uint8_t* line = &pixel(c.col * cell_w, c.row * cell_h + y);
-            const std::uint8_t* was = &c.under[static_cast<std::size_t>(y * cell_w)];
-            if (std::memcmp(line, was, cell_w) != 0)
-                put_row(c.row * cell_h + y, was, 0xFFu, c.col * cell_w);
-        }
-        return;
-    }
-    for (int y = 0; y < cell_h; ++y)
-        for (int x = 0; x < cell_w; ++x)
-            put(c.col * cell_w + x, c.row * cell_h + y,
-                c.under[static_cast<std::size_t>(y * cell_w + x)]);
+    platform::put_cell(c.col * cell_w, c.row * cell_h, c.under.data(), cell_h);
 }
 
 void next_row() {
@@ -371,3 +331,8 @@ bool console_show(std::string_view text) {
     return true;
 }
 } // namespace platform
+
+namespace {
+// Run-time errors are shown where the console writes, from the start.
+[[maybe_unused]] const bool errors_shown = (platform::show_errors_by(platform::console_show), true);
+} // namespace

@@ -54,7 +54,6 @@
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
-#include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
 #include "platform/runerror.h"
 

@@ -86,7 +86,6 @@
 #include "platform/backends/png.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
-#include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
 #include "platform/runerror.h"
 
