@@ -64,11 +64,6 @@ void platform::draw_cursor_row(const Cursor& c, int y, std::uint8_t* row, int wi
     }
 }
 
-void platform::screen_palette(const Screen& s, std::uint32_t out[16]) {
-    for (int i = 0; i < 16; ++i) out[i] = default_palette[i];
-    out[0] = default_palette[s.bkcolor & 15];
-}
-
 void platform::convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out) {
     convert_rows(s, c, out, 0, s.height);
 }

@@ -9,7 +9,6 @@
 
 #include "platform/private/present.h"
 #include "platform/private/backend.h"
-#include "platform/private/mouse_driver.h"
 #include "platform/private/picture.h"
 #include "platform/private/screen.h"
 
