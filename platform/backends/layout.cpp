@@ -350,6 +350,29 @@ void row_of_any(const Axis& across, const T* src, int stride, int rows, const st
     }
 }
 
+// The last two frame rows' columns from left on, looked up, for the output
+// rows that weigh them in turn.
+struct LookedUp {
+    std::vector<std::uint32_t> line[2];
+    int y[2] = {-1, -1};
+    int next = 0;
+    void forget() { y[0] = y[1] = -1; }
+    // Frame row `row` (its colour numbers at src), columns left to left +
+    // span - 1 looked up, at the same columns.
+    const std::uint32_t* get(const std::uint8_t* src, int row, int left, std::size_t span,
+                             Through look) {
+        for (int k = 0; k < 2; ++k)
+            if (y[k] == row) return line[k].data();
+        const int k = next;
+        next ^= 1;
+        const std::size_t from = static_cast<std::size_t>(left);
+        if (line[k].size() < from + span) line[k].resize(from + span);
+        widen_by(1, src + from, static_cast<int>(span), line[k].data() + from, look);
+        y[k] = row;
+        return line[k].data();
+    }
+};
+
 template <typename T, typename Look>
 Rect scale_any(const View& v, const T* frame, Look look, const Rect& r, std::uint32_t* out,
                int pitch) {
@@ -380,6 +403,8 @@ Rect scale_any(const View& v, const T* frame, Look look, const Rect& r, std::uin
     const std::size_t span =
         sizeof(T) * static_cast<std::size_t>(last_column.first + last_column.count - left);
     const T* made_of = nullptr;
+    thread_local LookedUp rows;
+    rows.forget();
     for (int row = 0; row < o.h; ++row) {
         std::uint32_t* dst = out + static_cast<std::size_t>(o.y + row) * pitch + o.x;
         const Taps& ty = down.taps[static_cast<std::size_t>(row)];
@@ -398,7 +423,15 @@ Rect scale_any(const View& v, const T* frame, Look look, const Rect& r, std::uin
             std::memcpy(dst, dst - pitch, row_bytes);
             continue;
         }
-        row_of_two(across, src, below, wy[0], dst, o.w, look);
+        if constexpr (std::is_same_v<Look, Through>) {
+            // Colour numbers looked up once a frame row, not once a tap.
+            const std::uint32_t* top = rows.get(src, ty.first, left, span, look);
+            const std::uint32_t* next =
+                below ? rows.get(below, ty.first + 1, left, span, look) : nullptr;
+            row_of_two(across, top, next, wy[0], dst, o.w, AsThey{});
+        } else {
+            row_of_two(across, src, below, wy[0], dst, o.w, look);
+        }
         made_of = below ? nullptr : src;
     }
     return o;
