@@ -43,7 +43,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,6 +50,7 @@
 #include "platform/backends/native_image.h"
 #include "platform/backends/picture_file.h"
 #include "platform/backends/posix_process.h"
+#include "platform/backends/window_input.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
@@ -105,13 +105,10 @@ struct Sdl {
     // Whether the system pointer shows: over the bars only. Kept, so that moves
     // that change nothing do not have SDL tell the display server again.
     bool system_pointer = false;
-    // Translated events waiting to be handed out: typed text may bring several,
-    // and switching text input off takes in everything SDL holds.
-    std::deque<Event> pending;
-    // Buttons whose press was passed on, so that their release is too.
-    bool passed_down[3] = {};
-    // When a poll last found nothing.
-    std::uint64_t found_nothing_at = 0;
+    // Translated events waiting to be handed out (typed text may bring several,
+    // and switching text input off takes in everything SDL holds), and the
+    // buttons passed on.
+    window_input::Window input;
     // The window's title, and until when a notice stands in its place (0: none).
     std::string title;
     std::uint64_t notice_until_us = 0;
@@ -336,17 +333,15 @@ void warp_to_frame(int x, int y) {
     follow_pointer();
 }
 
-void toggle_fullscreen() {
-    if (sdl.fullscreen)
-        to_window();
-    else
+// SDL puts the pointer back at the same place in the window, which is
+// elsewhere on the picture then, or off the window: the shared rules put it
+// back on its pixel.
+void set_fullscreen(bool on) {
+    if (on)
         to_fullscreen();
-    sdl.fullscreen = !sdl.fullscreen;
+    else
+        to_window();
     redraw();
-    // SDL puts the pointer back at the same place in the window, which is
-    // elsewhere on the picture now, or off the window; it stays on the pixel
-    // the program knows it on.
-    warp_to_frame(cursor().x, cursor().y);
 }
 
 // The desktop entry's name, in the language its menu shows it in.
@@ -449,27 +444,38 @@ void save_picture() {
     notice(tr("Picture saved: %s", home_as_tilde(full)));
 }
 
-void push(const Event& e) {
-    sdl.pending.push_back(e);
-}
-
-void push_kind(EventKind kind) {
-    push(Event{.kind = kind});
-}
-
-void push_key(Key k) {
-    push(Event{.kind = EventKind::Key, .key = k});
-}
-
 void push_text(const char* utf8) {
     const std::string_view text(utf8);
-    for (std::size_t i = 0; i < text.size();)
-        push(Event{.kind = EventKind::Text, .ch = utf8_next(text, i)});
+    for (std::size_t i = 0; i < text.size();) sdl.input.push_text(utf8_next(text, i));
 }
 
-// Keys that are only held with others (Alt of Alt+F4, Ctrl of Ctrl+F5).
-bool is_modifier(SDL_Keycode sym) {
-    switch (sym) {
+// The key as the shared rules name it: by what the layout gives, or by its
+// place (Ctrl+C and Ctrl+V where the layout's letter there is not Latin).
+window_input::KeyName key_name(const SDL_Keysym& k) {
+    using window_input::KeyName;
+    switch (k.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyName::Enter;
+    case SDLK_BACKSPACE:
+        return KeyName::Backspace;
+    case SDLK_ESCAPE:
+        return KeyName::Escape;
+    case SDLK_TAB:
+        return KeyName::Tab;
+    case SDLK_INSERT:
+        return KeyName::Insert;
+    case SDLK_F4:
+        return KeyName::F4;
+    case SDLK_F5:
+        return KeyName::F5;
+    case SDLK_PAUSE:
+    case SDLK_CANCEL:
+        return KeyName::Pause;
+    case SDLK_c:
+        return KeyName::C;
+    case SDLK_v:
+        return KeyName::V;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
     case SDLK_LCTRL:
@@ -482,41 +488,31 @@ bool is_modifier(SDL_Keycode sym) {
     case SDLK_CAPSLOCK:
     case SDLK_NUMLOCKCLEAR:
     case SDLK_SCROLLLOCK:
-        return true;
+        return KeyName::Modifier;
     default:
-        return false;
+        break;
+    }
+    switch (k.scancode) {
+    case SDL_SCANCODE_C:
+        return KeyName::C;
+    case SDL_SCANCODE_V:
+        return KeyName::V;
+    case SDL_SCANCODE_PAUSE:
+        return KeyName::Pause;
+    default:
+        return KeyName::Other;
     }
 }
 
 void key_down(const SDL_KeyboardEvent& k) {
-    SDL_Keycode sym = k.keysym.sym;
-    SDL_Scancode code = k.keysym.scancode;
-    bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-    bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
-    bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-    if (alt && enter) {
-        if (!k.repeat) toggle_fullscreen();
-    } else if (alt && sym == SDLK_F4) {
-        push_kind(EventKind::Quit);
-    } else if (ctrl && sym == SDLK_F5) {
-        if (!k.repeat) save_picture();
-    } else if (ctrl && (sym == SDLK_c || code == SDL_SCANCODE_C || sym == SDLK_PAUSE ||
-                        code == SDL_SCANCODE_PAUSE || sym == SDLK_CANCEL)) {
-        push_kind(EventKind::Break);
-    } else if ((ctrl && !alt && (sym == SDLK_v || code == SDL_SCANCODE_V)) ||
-               ((k.keysym.mod & KMOD_SHIFT) && !ctrl && !alt && sym == SDLK_INSERT)) {
-        push(Event{.kind = EventKind::Paste, .button = 0});
-    } else if (enter) {
-        push_key(Key::Enter);
-    } else if (sym == SDLK_BACKSPACE) {
-        push_key(Key::Backspace);
-    } else if (sym == SDLK_ESCAPE) {
-        push_key(Key::Escape);
-    } else if (sym == SDLK_TAB) {
-        push_key(Key::Tab);
-    } else if (!k.repeat && !is_modifier(sym)) {
-        push_kind(EventKind::Other);
-    }
+    const window_input::KeyDown down{.name = key_name(k.keysym),
+                                     .ctrl = (k.keysym.mod & KMOD_CTRL) != 0,
+                                     .alt = (k.keysym.mod & KMOD_ALT) != 0,
+                                     .shift = (k.keysym.mod & KMOD_SHIFT) != 0,
+                                     .meta = (k.keysym.mod & KMOD_GUI) != 0,
+                                     .repeat = k.repeat != 0};
+    sdl.input.key_down(down, {&sdl.fullscreen, set_fullscreen, warp_to_frame, save_picture},
+                       cursor().x, cursor().y);
 }
 
 int button_number(Uint8 b) {
@@ -535,20 +531,10 @@ int button_number(Uint8 b) {
 void mouse_event(EventKind kind, int wx, int wy, int button) {
     const layout::FramePoint p = layout::to_frame(view(), wx, wy);
     show_system_pointer(!p.inside);
-    if (kind == EventKind::ButtonDown) {
-        if (!p.inside) {
-            push_kind(EventKind::Other); // answers the wait at the end only
-            return;
-        }
-        sdl.passed_down[button] = true;
-    } else if (kind == EventKind::ButtonUp) {
-        if (!p.inside && !sdl.passed_down[button]) return;
-        sdl.passed_down[button] = false;
-    }
-    push(Event{.kind = kind, .x = p.x, .y = p.y, .button = button});
+    sdl.input.pointer(kind, p, button);
     // The middle button pastes the selection, as on any X desktop.
-    if (kind == EventKind::ButtonDown && button == 2)
-        push(Event{.kind = EventKind::Paste, .button = 2});
+    if (kind == EventKind::ButtonDown && button == 2 && p.inside)
+        sdl.input.queue.push(Event{.kind = EventKind::Paste, .button = 2});
 }
 
 // Drivers that give a window: SDL's others (dummy, offscreen, evdev, ...) draw
@@ -581,7 +567,8 @@ void wake_from_interrupt() {
 }
 
 void take_interrupt() {
-    if (posix_process::take_interrupt()) push(Event{.kind = EventKind::Break, .terminal = true});
+    if (posix_process::take_interrupt())
+        sdl.input.queue.push(Event{.kind = EventKind::Break, .terminal = true});
 }
 
 void translate(const SDL_Event& ev) {
@@ -603,12 +590,13 @@ void translate(const SDL_Event& ev) {
     case SDL_KEYDOWN:
         key_down(ev.key);
         break;
-    case SDL_TEXTINPUT:
-        // Ctrl with a letter of a non-Latin layout (Ctrl+V on a Russian one)
-        // still gives the letter as text; a shortcut types nothing.
-        if ((SDL_GetModState() & KMOD_CTRL) && !(SDL_GetModState() & KMOD_ALT)) break;
-        push_text(ev.text.text);
+    case SDL_TEXTINPUT: {
+        const SDL_Keymod mod = SDL_GetModState();
+        if (window_input::types_text((mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
+                                     (mod & KMOD_GUI) != 0))
+            push_text(ev.text.text);
         break;
+    }
     case SDL_WINDOWEVENT:
         switch (ev.window.event) {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -634,7 +622,7 @@ void translate(const SDL_Event& ev) {
         }
         break;
     case SDL_QUIT:
-        push_kind(EventKind::Quit);
+        sdl.input.push(EventKind::Quit);
         break;
     default:
         break;
@@ -788,25 +776,15 @@ void present(const std::uint32_t* rgb, int width, int height, int first_row, int
 }
 
 bool next_event(Event& e, int timeout_ms) {
-    // The program polls in a tight loop; asking the display server on every
-    // poll would keep a core busy for nothing. A poll that found nothing is
-    // good for a quarter of a millisecond.
     take_interrupt();
     const std::uint64_t start = now_us();
-    if (timeout_ms == 0 && sdl.pending.empty() && start - sdl.found_nothing_at < 250) return false;
+    if (sdl.input.poll_answered(timeout_ms, start)) return false;
     end_notice_if_due();
     const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
-    // A bounded wait is the program resting until the next refresh: moves of
-    // the pointer alone do not end it early, but come together at its end, as
-    // the cursor shows at most once a refresh anyway. A press, a key or
-    // anything else ends it at once.
-    const auto only_moves = [] {
-        return std::all_of(sdl.pending.begin(), sdl.pending.end(),
-                           [](const Event& p) { return p.kind == EventKind::MouseMove; });
-    };
     // Output kept for a full pipe is offered again every refresh meanwhile.
     const int kept_ms = std::max(1, static_cast<int>(sdl.refresh_interval_us / 1000));
-    while (sdl.pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
+    while (sdl.input.step(timeout_ms, std::int64_t{left_ms()} * 1000) !=
+           window_input::Step::hand_out) {
         if (!sdl.window) return false;
         const bool kept = posix_process::output_kept();
         if (kept) posix_process::send_kept();
@@ -829,15 +807,13 @@ bool next_event(Event& e, int timeout_ms) {
         }
         if (!got && kept && (timeout_ms < 0 || left_ms() > 0)) continue;
         if (!got) {
-            if (!sdl.pending.empty()) break;
-            sdl.found_nothing_at = now_us();
+            if (!sdl.input.queue.empty()) break;
+            sdl.input.found_nothing_us = now_us();
             return false;
         }
         translate(ev);
     }
-    e = sdl.pending.front();
-    sdl.pending.pop_front();
-    return true;
+    return sdl.input.queue.pop(e);
 }
 
 void text_input(bool on) {

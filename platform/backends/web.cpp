@@ -46,10 +46,10 @@
 #include <vector>
 
 #include "platform/backends/png.h"
+#include "platform/backends/window_input.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
-#include "platform/private/ring.h"
 #include "platform/private/screen.h"
 #include "platform/private/text_watch.h"
 
@@ -406,7 +406,7 @@ struct Web {
     bool first_kept = false;
     std::vector<std::uint8_t> worded;
     // Translated events waiting to be handed out.
-    Ring<Event, 1024> pending;
+    window_input::Queue pending;
     // The text of the browser's last paste, a few lines' worth.
     std::string pasted;
 };
@@ -416,28 +416,7 @@ constexpr std::size_t pasted_kept = 1024;
 Web web;
 
 void push(const Event& e) {
-    if (web.ended) return;
-    // Consecutive moves only matter for where they end.
-    Event* last = web.pending.back();
-    if (e.kind == EventKind::MouseMove && last && last->kind == EventKind::MouseMove) {
-        *last = e;
-        return;
-    }
-    if (web.pending.full()) {
-        // The oldest move gives way: a later position stands for it.
-        Ring<Event, 1024> rest;
-        bool dropped = false;
-        Event held;
-        while (web.pending.pop(held)) {
-            if (!dropped && held.kind == EventKind::MouseMove) {
-                dropped = true;
-                continue;
-            }
-            rest.push(held);
-        }
-        web.pending = rest;
-    }
-    if (!web.pending.push(e)) return;
+    if (web.ended || !web.pending.push(e)) return;
     js_wake();
 }
 
@@ -489,10 +468,50 @@ void save_picture() {
                     tr("Picture saved: %s (in the browser's downloads)"));
 }
 
-// True when the key is the program's, so that the browser does nothing with it
-// (Backspace going back a page, Space scrolling, Esc, Enter).
 void keypad_update();
 
+// The key as the shared rules name it: by its name in the layout, or by its
+// place (Ctrl+C where the layout's letter there is not Latin).
+window_input::KeyName key_name(const std::string& key, const std::string& code) {
+    using window_input::KeyName;
+    static const struct {
+        const char* key;
+        KeyName name;
+    } names[] = {{"Enter", KeyName::Enter},
+                 {"Backspace", KeyName::Backspace},
+                 {"Escape", KeyName::Escape},
+                 {"Esc", KeyName::Escape},
+                 {"Tab", KeyName::Tab},
+                 {"Insert", KeyName::Insert},
+                 {"F4", KeyName::F4},
+                 {"F5", KeyName::F5},
+                 {"Pause", KeyName::Pause},
+                 {"Cancel", KeyName::Pause},
+                 {"c", KeyName::C},
+                 {"C", KeyName::C},
+                 {"v", KeyName::V},
+                 {"V", KeyName::V},
+                 {"Shift", KeyName::Modifier},
+                 {"Control", KeyName::Modifier},
+                 {"Alt", KeyName::Modifier},
+                 {"AltGraph", KeyName::Modifier},
+                 {"Meta", KeyName::Modifier},
+                 {"OS", KeyName::Modifier},
+                 {"CapsLock", KeyName::Modifier},
+                 {"NumLock", KeyName::Modifier},
+                 {"ScrollLock", KeyName::Modifier}};
+    for (const auto& n : names)
+        if (key == n.key) return n.name;
+    if (code == "KeyC") return KeyName::C;
+    if (code == "KeyV") return KeyName::V;
+    if (code == "Pause") return KeyName::Pause;
+    return KeyName::Other;
+}
+
+// True when the key is the program's, so that the browser does nothing with it
+// (Backspace going back a page, Space scrolling, Esc, Enter). The browser
+// keeps its own keys: its paste (the paste event brings the text), Alt+F4,
+// and Alt+Enter, as a page cannot switch the screen.
 EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
     const bool ctrl = k->ctrlKey != 0, alt = k->altKey != 0, meta = k->metaKey != 0;
     const std::string key = k->key;
@@ -504,40 +523,44 @@ EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
         web.keys_typed = true;
         keypad_update();
     }
-    if (ctrl && !alt &&
-        (key == "c" || key == "C" || code == "KeyC" || key == "Pause" || key == "Cancel" ||
-         code == "Pause")) {
+    using window_input::Action;
+    const Action a = window_input::key_action({.name = key_name(key, code),
+                                               .ctrl = ctrl,
+                                               .alt = alt,
+                                               .shift = k->shiftKey != 0,
+                                               .meta = meta,
+                                               .repeat = k->repeat != 0});
+    switch (a) {
+    case Action::SavePicture:
+        save_picture();
+        return EM_TRUE;
+    case Action::Held:
+        return EM_TRUE;
+    // Tab separates numbers; while nothing is read it moves the focus as usual.
+    case Action::Tab:
+        if (ctrl || alt || meta || !web.keys_wanted) return EM_FALSE;
+        [[fallthrough]];
+    case Action::Enter:
+    case Action::Backspace:
+    case Action::Escape:
+    case Action::Break: {
         Event e;
-        e.kind = EventKind::Break;
+        window_input::key_event(a, e);
         push(e);
         return EM_TRUE;
     }
-    // Ctrl+F5 saves the picture, as in the window; F5 alone reloads the page.
-    if (ctrl && !alt && key == "F5") {
-        if (!k->repeat) save_picture();
-        return EM_TRUE;
-    }
-    if (key == "Enter") {
-        push_key(Key::Enter);
-        return EM_TRUE;
-    }
-    if (key == "Backspace") {
-        push_key(Key::Backspace);
-        return EM_TRUE;
-    }
-    // Tab separates numbers; while nothing is read it moves the focus as usual.
-    if (key == "Tab" && !ctrl && !alt && !meta && web.keys_wanted) {
-        push_key(Key::Tab);
-        return EM_TRUE;
-    }
-    if (key == "Escape" || key == "Esc") {
-        push_key(Key::Escape);
-        return EM_TRUE;
+    case Action::Paste:
+    case Action::Quit:
+    case Action::Fullscreen:
+        return EM_FALSE;
+    case Action::None:
+    case Action::Other:
+        break;
     }
     // A character typed, AltGr's included (Ctrl and Alt together); shortcuts
     // with Ctrl or the command key stay the browser's.
     const char32_t c = single_character(k->key);
-    if (c >= 0x20 && !meta && (!ctrl || alt)) {
+    if (window_input::is_text(c) && window_input::types_text(ctrl, alt, meta)) {
         push_text(c);
         return EM_TRUE;
     }
@@ -845,15 +868,18 @@ bool next_event(Event& e, int timeout_ms) {
     }
     if (pop(e)) return true;
     if (timeout_ms < 0) {
-        while (web.pending.size() == 0) {
+        while (web.pending.empty()) {
             suspend(due);
             due = tell_words(web.last_turn_us);
         }
         return pop(e);
     }
     const std::uint64_t deadline = now + static_cast<std::uint64_t>(timeout_ms) * 1000u;
-    while (web.pending.size() == 0) {
-        if (now >= deadline) break;
+    const auto left_us = [&] {
+        return static_cast<std::int64_t>(deadline) - static_cast<std::int64_t>(now);
+    };
+    while (window_input::next_step(web.pending.empty(), web.pending.only_moves(), timeout_ms,
+                                   left_us()) == window_input::Step::wait) {
         const int left = static_cast<int>((deadline - now + 999) / 1000);
         suspend(due > 0 && due < left ? due : left);
         now = web.last_turn_us;
