@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -100,21 +101,24 @@ TEST(KeyEvents, AreTheActionsThePumpTakes) {
 // The keys that act on the window call it, the others are events.
 struct Calls {
     static inline bool fullscreen = true;
-    static inline std::vector<bool> set;
+    static inline std::vector<std::string> done;
     static inline std::vector<std::pair<int, int>> warps;
     static inline int saved = 0;
 };
 
 TEST(WindowKeys, SwitchTheScreenSaveOrQueue) {
-    const window_input::WindowCalls calls{
-        &Calls::fullscreen, [](bool on) { Calls::set.push_back(on); },
-        [](int x, int y) { Calls::warps.emplace_back(x, y); }, [] { ++Calls::saved; }};
+    const window_input::WindowCalls calls{&Calls::fullscreen,
+                                          [] { Calls::done.push_back("full screen"); },
+                                          [] { Calls::done.push_back("window"); },
+                                          [] { Calls::done.push_back("redraw"); },
+                                          [](int x, int y) { Calls::warps.emplace_back(x, y); },
+                                          [] { ++Calls::saved; }};
     window_input::Window w;
     w.key_down({.name = KeyName::Enter, .alt = true}, calls, 3, 4);
     w.key_down({.name = KeyName::Enter, .alt = true, .repeat = true}, calls, 5, 6);
     w.key_down({.name = KeyName::Enter, .alt = true}, calls, 7, 8);
     w.key_down({.name = KeyName::F5, .ctrl = true}, calls, 0, 0);
-    EXPECT_EQ(Calls::set, (std::vector<bool>{false, true}));
+    EXPECT_EQ(Calls::done, (std::vector<std::string>{"window", "redraw", "full screen", "redraw"}));
     EXPECT_TRUE(Calls::fullscreen);
     // The pointer is put back on the cursor's pixel after each switch.
     EXPECT_EQ(Calls::warps, (std::vector<std::pair<int, int>>{{3, 4}, {7, 8}}));

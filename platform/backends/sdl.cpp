@@ -333,17 +333,6 @@ void warp_to_frame(int x, int y) {
     follow_pointer();
 }
 
-// SDL puts the pointer back at the same place in the window, which is
-// elsewhere on the picture then, or off the window: the shared rules put it
-// back on its pixel.
-void set_fullscreen(bool on) {
-    if (on)
-        to_fullscreen();
-    else
-        to_window();
-    redraw();
-}
-
 // The desktop entry's name, in the language its menu shows it in.
 const char* window_title() {
     return tr("Plotter");
@@ -453,55 +442,37 @@ void push_text(const char* utf8) {
 // place (Ctrl+C and Ctrl+V where the layout's letter there is not Latin).
 window_input::KeyName key_name(const SDL_Keysym& k) {
     using window_input::KeyName;
-    switch (k.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return KeyName::Enter;
-    case SDLK_BACKSPACE:
-        return KeyName::Backspace;
-    case SDLK_ESCAPE:
-        return KeyName::Escape;
-    case SDLK_TAB:
-        return KeyName::Tab;
-    case SDLK_INSERT:
-        return KeyName::Insert;
-    case SDLK_F4:
-        return KeyName::F4;
-    case SDLK_F5:
-        return KeyName::F5;
-    case SDLK_PAUSE:
-    case SDLK_CANCEL:
-        return KeyName::Pause;
-    case SDLK_c:
-        return KeyName::C;
-    case SDLK_v:
-        return KeyName::V;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_MODE:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-    case SDLK_SCROLLLOCK:
-        return KeyName::Modifier;
-    default:
-        break;
-    }
-    switch (k.scancode) {
-    case SDL_SCANCODE_C:
-        return KeyName::C;
-    case SDL_SCANCODE_V:
-        return KeyName::V;
-    case SDL_SCANCODE_PAUSE:
-        return KeyName::Pause;
-    default:
-        return KeyName::Other;
-    }
+    static constexpr window_input::KeyCode<SDL_Keycode> by_key[] = {
+        {SDLK_RETURN, KeyName::Enter},
+        {SDLK_KP_ENTER, KeyName::Enter},
+        {SDLK_BACKSPACE, KeyName::Backspace},
+        {SDLK_ESCAPE, KeyName::Escape},
+        {SDLK_TAB, KeyName::Tab},
+        {SDLK_INSERT, KeyName::Insert},
+        {SDLK_F4, KeyName::F4},
+        {SDLK_F5, KeyName::F5},
+        {SDLK_PAUSE, KeyName::Pause},
+        {SDLK_CANCEL, KeyName::Pause},
+        {SDLK_c, KeyName::C},
+        {SDLK_v, KeyName::V},
+        {SDLK_LSHIFT, KeyName::Modifier},
+        {SDLK_RSHIFT, KeyName::Modifier},
+        {SDLK_LCTRL, KeyName::Modifier},
+        {SDLK_RCTRL, KeyName::Modifier},
+        {SDLK_LALT, KeyName::Modifier},
+        {SDLK_RALT, KeyName::Modifier},
+        {SDLK_LGUI, KeyName::Modifier},
+        {SDLK_RGUI, KeyName::Modifier},
+        {SDLK_MODE, KeyName::Modifier},
+        {SDLK_CAPSLOCK, KeyName::Modifier},
+        {SDLK_NUMLOCKCLEAR, KeyName::Modifier},
+        {SDLK_SCROLLLOCK, KeyName::Modifier}};
+    static constexpr window_input::KeyCode<SDL_Scancode> by_place[] = {
+        {SDL_SCANCODE_C, KeyName::C},
+        {SDL_SCANCODE_V, KeyName::V},
+        {SDL_SCANCODE_PAUSE, KeyName::Pause}};
+    const KeyName name = window_input::key_named(by_key, k.sym);
+    return name != KeyName::Other ? name : window_input::key_named(by_place, k.scancode);
 }
 
 void key_down(const SDL_KeyboardEvent& k) {
@@ -511,8 +482,9 @@ void key_down(const SDL_KeyboardEvent& k) {
                                      .shift = (k.keysym.mod & KMOD_SHIFT) != 0,
                                      .meta = (k.keysym.mod & KMOD_GUI) != 0,
                                      .repeat = k.repeat != 0};
-    sdl.input.key_down(down, {&sdl.fullscreen, set_fullscreen, warp_to_frame, save_picture},
-                       cursor().x, cursor().y);
+    sdl.input.key_down(
+        down, {&sdl.fullscreen, to_fullscreen, to_window, redraw, warp_to_frame, save_picture},
+        cursor().x, cursor().y);
 }
 
 int button_number(Uint8 b) {
@@ -854,6 +826,10 @@ void error_write(std::string_view utf8) {
 
 bool terminal_read_line(std::string& line) {
     return posix_process::read_line(line);
+}
+
+bool lines_from_keys() {
+    return false;
 }
 
 bool paste_text(int source, std::string& utf8) {

@@ -23,8 +23,10 @@
 //     a wait must sleep.
 //  6. now_us, refresh_us: a monotonic clock and the display's refresh interval.
 //  7. terminal_write, error_write, terminal_read_line: the terminal, if there
-//     is one, written without ever blocking; UTF-8 at the seam. paste_text:
-//     the clipboard's text.
+//     is one, written without ever blocking; UTF-8 at the seam. Where there is
+//     none to read lines from (a page), lines_from_keys says so, and the
+//     console edits them from the keys and tells them through watch_text.
+//     paste_text: the clipboard's text.
 //  8. language: the person's language for messages of our own (the system's
 //     setting for its own words; platform/language.h takes it from there).
 //  9. announce_end, end_program: say that the program has ended (a title, a
@@ -99,6 +101,10 @@ void error_write(std::string_view utf8) {
 
 bool terminal_read_line(std::string& line) {
     return static_cast<bool>(std::getline(std::cin, line));
+}
+
+bool lines_from_keys() {
+    return false;
 }
 
 bool paste_text(int, std::string&) {

@@ -585,14 +585,6 @@ void warp_to_frame(int x, int y) {
     }
 }
 
-void set_fullscreen(bool on) {
-    if (on)
-        to_fullscreen();
-    else
-        to_window();
-    redraw();
-}
-
 // --- The picture file ---
 
 bool is_folder(const std::wstring& path) {
@@ -726,48 +718,38 @@ void save_picture() {
 // (Ctrl+C and Ctrl+V where the layout's letter there is not Latin).
 window_input::KeyName key_name(WPARAM vk, unsigned scan) {
     using window_input::KeyName;
-    switch (vk) {
-    case VK_RETURN:
-        return KeyName::Enter;
-    case VK_BACK:
-        return KeyName::Backspace;
-    case VK_ESCAPE:
-        return KeyName::Escape;
-    case VK_TAB:
-        return KeyName::Tab;
-    case VK_INSERT:
-        return KeyName::Insert;
-    case VK_F4:
-        return KeyName::F4;
-    case VK_F5:
-        return KeyName::F5;
-    case VK_PAUSE:
-    case VK_CANCEL:
-        return KeyName::Pause;
-    case 'C':
-        return KeyName::C;
-    case 'V':
-        return KeyName::V;
-    // The input method's stand-in for a key it takes, too.
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-    case VK_LMENU:
-    case VK_RMENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_PROCESSKEY:
-        return KeyName::Modifier;
-    default:
-        return scan == 0x2E ? KeyName::C : scan == 0x2F ? KeyName::V : KeyName::Other;
-    }
+    // The input method's stand-in for a key it takes (VK_PROCESSKEY) is held
+    // with others too.
+    static constexpr window_input::KeyCode<WPARAM> by_key[] = {{VK_RETURN, KeyName::Enter},
+                                                               {VK_BACK, KeyName::Backspace},
+                                                               {VK_ESCAPE, KeyName::Escape},
+                                                               {VK_TAB, KeyName::Tab},
+                                                               {VK_INSERT, KeyName::Insert},
+                                                               {VK_F4, KeyName::F4},
+                                                               {VK_F5, KeyName::F5},
+                                                               {VK_PAUSE, KeyName::Pause},
+                                                               {VK_CANCEL, KeyName::Pause},
+                                                               {'C', KeyName::C},
+                                                               {'V', KeyName::V},
+                                                               {VK_SHIFT, KeyName::Modifier},
+                                                               {VK_CONTROL, KeyName::Modifier},
+                                                               {VK_MENU, KeyName::Modifier},
+                                                               {VK_LSHIFT, KeyName::Modifier},
+                                                               {VK_RSHIFT, KeyName::Modifier},
+                                                               {VK_LCONTROL, KeyName::Modifier},
+                                                               {VK_RCONTROL, KeyName::Modifier},
+                                                               {VK_LMENU, KeyName::Modifier},
+                                                               {VK_RMENU, KeyName::Modifier},
+                                                               {VK_LWIN, KeyName::Modifier},
+                                                               {VK_RWIN, KeyName::Modifier},
+                                                               {VK_CAPITAL, KeyName::Modifier},
+                                                               {VK_NUMLOCK, KeyName::Modifier},
+                                                               {VK_SCROLL, KeyName::Modifier},
+                                                               {VK_PROCESSKEY, KeyName::Modifier}};
+    static constexpr window_input::KeyCode<unsigned> by_place[] = {{0x2E, KeyName::C},
+                                                                   {0x2F, KeyName::V}};
+    const KeyName name = window_input::key_named(by_key, vk);
+    return name != KeyName::Other ? name : window_input::key_named(by_place, scan);
 }
 
 // Ctrl and Alt as they are held now; AltGr is both.
@@ -786,8 +768,9 @@ void key_down(WPARAM vk, LPARAM lp, bool alt) {
                                      .shift = GetKeyState(VK_SHIFT) < 0,
                                      .meta = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0,
                                      .repeat = (lp & (LPARAM{1} << 30)) != 0};
-    w.input.key_down(down, {&w.fullscreen, set_fullscreen, warp_to_frame, save_picture}, cursor().x,
-                     cursor().y);
+    w.input.key_down(down,
+                     {&w.fullscreen, to_fullscreen, to_window, redraw, warp_to_frame, save_picture},
+                     cursor().x, cursor().y);
 }
 
 void typed(WPARAM unit) {
@@ -1104,6 +1087,10 @@ void terminal_write(std::string_view utf8) {
 void error_write(std::string_view utf8) {
     start_process();
     write_error(utf8);
+}
+
+bool lines_from_keys() {
+    return false;
 }
 
 bool terminal_read_line(std::string& line) {

@@ -157,7 +157,11 @@ void Window::key_down(const KeyDown& k, const WindowCalls& calls, int cursor_x, 
     const Action a = key_action(k);
     if (a == Action::Fullscreen) {
         *calls.fullscreen = !*calls.fullscreen;
-        calls.set_fullscreen(*calls.fullscreen);
+        if (*calls.fullscreen)
+            calls.to_fullscreen();
+        else
+            calls.to_window();
+        calls.redraw();
         calls.warp_to_frame(cursor_x, cursor_y);
     } else if (a == Action::SavePicture) {
         calls.save_picture();

@@ -34,6 +34,19 @@ enum class KeyName : std::uint8_t {
     V,
 };
 
+// A backend's codes for the keys the rules know, one table row a key: the
+// name of the first row with the code, Other for a code of none.
+template <typename Code> struct KeyCode {
+    Code code;
+    KeyName name;
+};
+template <typename Code, std::size_t N>
+KeyName key_named(const KeyCode<Code> (&table)[N], const Code& code) {
+    for (const KeyCode<Code>& k : table)
+        if (k.code == code) return k.name;
+    return KeyName::Other;
+}
+
 // A key going down. AltGr is Ctrl and Alt together, where a system says so.
 struct KeyDown {
     KeyName name = KeyName::Other;
@@ -132,8 +145,10 @@ Step next_step(bool empty, bool only_moves, int timeout_ms, std::int64_t left_us
 
 // What a window does for the keys that act on it rather than on the program.
 struct WindowCalls {
-    bool* fullscreen;                    // whether it is full screen now
-    void (*set_fullscreen)(bool on);     // full screen or a window, the picture drawn anew
+    bool* fullscreen; // whether it is full screen now
+    void (*to_fullscreen)();
+    void (*to_window)();
+    void (*redraw)();                    // the whole picture drawn anew
     void (*warp_to_frame)(int x, int y); // the system pointer onto a frame pixel
     void (*save_picture)();              // Ctrl+F5
 };
