@@ -77,10 +77,6 @@ Buttons::Pass Buttons::button(bool down, int button, bool inside) {
     return Pass::event;
 }
 
-void Buttons::clear() {
-    down_[0] = down_[1] = down_[2] = false;
-}
-
 bool Queue::push(const Event& e) {
     if (e.kind == EventKind::MouseMove) {
         if (Event* last = events_.back(); last && last->kind == EventKind::MouseMove) {

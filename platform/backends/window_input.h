@@ -97,7 +97,6 @@ class Buttons {
     Pass button(bool down, int button, bool inside);
     // Whether a press of the button was passed on and its release not yet.
     bool held(int button) const { return button >= 0 && button < 3 && down_[button]; }
-    void clear();
 
   private:
     bool down_[3] = {};
@@ -119,7 +118,6 @@ class Queue {
     bool only_moves() const;
     // Moves a set position makes stale.
     void drop_moves();
-    void clear() { events_.clear(); }
 
   private:
     platform::Ring<Event, size_max> events_;
@@ -159,10 +157,10 @@ struct Window {
     std::uint64_t found_nothing_us = 0;
 
     void push(EventKind kind) { queue.push(Event{.kind = kind}); }
-    void push_key(platform::Key k) { queue.push(Event{.kind = EventKind::Key, .key = k}); }
     // A typed character, if it is text (see is_text).
     void push_text(char32_t c);
-    // A move, press or release at window point p, by the rules of Buttons.
+    // A move, press or release at frame point p (over the bars where p is not
+    // inside), by the rules of Buttons.
     void pointer(EventKind kind, const layout::FramePoint& p, int button);
     // A key going down, by key_action. Alt+Enter switches to the other of
     // full screen and a window and puts the pointer back on the pixel the
