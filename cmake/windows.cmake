@@ -21,7 +21,8 @@ add_library(platform_png STATIC platform/backends/png.cpp)
 target_include_directories(platform_png PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform_png PUBLIC ZLIB::ZLIB)
 
-add_library(platform_win32 STATIC platform/backends/win32.cpp platform/backends/native_image.cpp)
+add_library(platform_win32 STATIC platform/backends/win32.cpp platform/backends/win32_process.cpp
+  platform/backends/native_image.cpp)
 # shell32, ole32 and winmm are loaded where they are needed (Ctrl+F5, a system
 # without the precise timer), not at every start: none of them is linked.
 target_link_libraries(platform_win32 PUBLIC plotter_core platform_layout platform_png
