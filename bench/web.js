@@ -3,12 +3,16 @@
 //   - the size of each of the site's files and of them all, plain and as a
 //     server sends them compressed, with gzip -9 and with brotli at its best;
 //   - time from navigation to the first frame on the canvas, beside a page
-//     with one blank canvas that puts one frame into it (loads alternating);
+//     with one blank canvas that puts one frame into it (loads alternating):
+//     for both, the first put that shows the axes' colour at frame pixel
+//     (319, 155), which the plotter's picture has from its first frame on;
 //   - CPU share of an idle plotter over 10 s, the pointer resting in the field;
 //   - passes of the main loop per second while the button is held and the
 //     pointer goes round a circle in the field at 60 moves a second (the
 //     readout follows it): per second of wall time, and per second that the
-//     loop ran, i.e. less the time it waited for input.
+//     loop ran, i.e. less the time it waited for input and, on the page, less
+//     the browser's own turns it yields to while it polls (from the message
+//     that yields to its arrival).
 //
 //   node bench/web.js [seconds of moving, default 5]
 //
@@ -68,15 +72,50 @@ function sizes() {
   return rows;
 }
 
+// Put first into both pages' heads, before anything else runs: the time of
+// the first put that shows the axes' colour at frame pixel (319, 155), and the
+// time the browser takes for its own turns when the loop yields to it from a
+// query (the page's MessageChannel, from the post to its arrival; yields
+// inside a wait the counts already tell are left out).
+const probe_script = `<script>
+(function () {
+  var put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x, y, w, h) {
+    put.apply(this, arguments);
+    if (window.benchFirstFrameMs !== undefined || dx !== 0 || dy !== 0) return;
+    if (arguments.length >= 7 && !(319 >= x && 319 < x + w && 155 >= y && 155 < y + h)) return;
+    var d = image.data, i = (155 * image.width + 319) * 4;
+    if (d[i] === 0xAA && d[i + 1] === 0x55 && d[i + 2] === 0) window.benchFirstFrameMs = performance.now();
+  };
+  var Channel = window.MessageChannel;
+  window.benchTurns = { ms: 0, since: 0 };
+  window.MessageChannel = function () {
+    var c = new Channel(), post = c.port2.postMessage;
+    c.port2.postMessage = function () {
+      if (window.Module && Module.plotterChannel === c) benchTurns.since = performance.now();
+      return post.apply(this, arguments);
+    };
+    c.port1.addEventListener('message', function () {
+      if (!benchTurns.since || Module.plotterChannel !== c) return;
+      var waiting = Module._counted_waiting_since_us && Module._counted_waiting_since_us() > 0;
+      if (!waiting) benchTurns.ms += performance.now() - benchTurns.since;
+      benchTurns.since = 0;
+    });
+    return c;
+  };
+})();
+</script>`;
+
 // The yardstick for the first frame: one blank canvas of the frame's size,
-// one black frame put into it, timed as the plotter's is.
+// one frame put into it (blue, the axis column brown), timed as the plotter's is.
 const blank_page = `<!doctype html>
-<html><head><meta charset="utf-8"><title>blank</title></head><body>
+<html><head><meta charset="utf-8"><title>blank</title>${probe_script}</head><body>
 <canvas id="canvas" width="640" height="480"></canvas>
 <script>
 var context = document.getElementById('canvas').getContext('2d', { alpha: false, willReadFrequently: true });
-var pixels = new Uint8ClampedArray(640 * 480 * 4);
-new Uint32Array(pixels.buffer).fill(0xFF000000);
+var pixels = new Uint8ClampedArray(640 * 480 * 4), words = new Uint32Array(pixels.buffer);
+words.fill(0xFFAA0000);
+for (var y = 50; y < 430; ++y) words[y * 640 + 319] = 0xFF0055AA;
 context.putImageData(new ImageData(pixels, 640, 480), 0, 0);
 var Module = { plotterFirstFrameMs: performance.now() };
 </script></body></html>`;
@@ -86,7 +125,8 @@ var Module = { plotterFirstFrameMs: performance.now() };
 const counted_page = (name, bytes) => {
   if (name === 'blank.html') return Buffer.from(blank_page);
   if (name === 'index.html')
-    return Buffer.from(String(bytes).replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
+    return Buffer.from(String(bytes).replace('<head>', '<head>' + probe_script)
+      .replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
   if (name.startsWith('plotter_counted.')) return fs.readFileSync(path.join(counted_dir, name));
   return bytes;
 };
@@ -109,7 +149,8 @@ async function page_figures() {
     for (let i = 0; i < 7; ++i) {
       for (const [url, times] of [[server.url + 'blank.html', blank], [server.url, first]]) {
         const page = await h.open(browser, url);
-        times.push(await page.evaluate(() => Module.plotterFirstFrameMs));
+        await page.waitForFunction(() => window.benchFirstFrameMs !== undefined);
+        times.push(await page.evaluate(() => window.benchFirstFrameMs));
         await page.context().close();
       }
     }
@@ -126,8 +167,10 @@ async function page_figures() {
 
     const counts = () => page.evaluate(() => {
       const at_us = performance.now() * 1000, since = Module._counted_waiting_since_us();
+      const turn_ms = benchTurns.since && !(since > 0) ? performance.now() - benchTurns.since : 0;
+      const turn_us = 1000 * (benchTurns.ms + turn_ms);
       return { passes: Module._counted_passes(),
-        waited_us: Module._counted_waited_us() + (since > 0 ? at_us - since : 0), at_us };
+        waited_us: Module._counted_waited_us() + (since > 0 ? at_us - since : 0), turn_us, at_us };
     });
     await h.move(page, ...path_points[0]);
     await page.mouse.down();
@@ -151,9 +194,11 @@ async function page_figures() {
 
 function rates(a, b) {
   const passes = b.passes - a.passes, wall_us = b.at_us - a.at_us;
-  const ran_us = wall_us - (b.waited_us - a.waited_us);
+  const turns_us = (b.turn_us || 0) - (a.turn_us || 0);
+  const ran_us = wall_us - (b.waited_us - a.waited_us) - turns_us;
   return { wall: passes / (wall_us / 1e6), ran: passes / (ran_us / 1e6),
-    ran_share: 100 * ran_us / wall_us, moves: path_points.length / (wall_us / 1e6) };
+    ran_share: 100 * ran_us / wall_us, turn_share: 100 * turns_us / wall_us,
+    moves: path_points.length / (wall_us / 1e6) };
 }
 
 // The window build under Xvfb.
@@ -233,6 +278,7 @@ async function window_figures() {
   row('  pointer moves/s it got', web.busy.moves.toFixed(0), win.busy.moves.toFixed(0));
   row('passes/s of the time the loop ran', web.busy.ran.toFixed(0), win.busy.ran.toFixed(0));
   row('share of the time the loop ran', pct(web.busy.ran_share), pct(win.busy.ran_share));
+  row('share of the browser\'s turns between queries', pct(web.busy.turn_share), '');
   console.log('\npasses/s of the time the loop ran, the page / the window: %s x (goal at least 0.9 x)',
     (web.busy.ran / win.busy.ran).toFixed(2));
 })().catch((e) => {
