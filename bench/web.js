@@ -10,9 +10,8 @@
 //   - passes of the main loop per second while the button is held and the
 //     pointer goes round a circle in the field at 60 moves a second (the
 //     readout follows it): per second of wall time, and per second that the
-//     loop ran, i.e. less the time it waited for input and, on the page, less
-//     the browser's own turns it yields to while it polls (from the message
-//     that yields to its arrival).
+//     loop ran: less the time it waited for input (the window), less the
+//     browser's own turns, in a wait or a poll's yield (the page).
 //
 //   node bench/web.js [seconds of moving, default 5]
 //
@@ -73,10 +72,7 @@ function sizes() {
 }
 
 // Put first into both pages' heads, before anything else runs: the time of
-// the first put that shows the axes' colour at frame pixel (319, 155), and the
-// time the browser takes for its own turns when the loop yields to it from a
-// query (the page's MessageChannel, from the post to its arrival; yields
-// inside a wait the counts already tell are left out).
+// the first put that shows the axes' colour at frame pixel (319, 155).
 const probe_script = `<script>
 (function () {
   var put = CanvasRenderingContext2D.prototype.putImageData;
@@ -87,24 +83,28 @@ const probe_script = `<script>
     var d = image.data, i = (155 * image.width + 319) * 4;
     if (d[i] === 0xAA && d[i + 1] === 0x55 && d[i + 2] === 0) window.benchFirstFrameMs = performance.now();
   };
-  var Channel = window.MessageChannel;
-  window.benchTurns = { ms: 0, since: 0 };
-  window.MessageChannel = function () {
-    var c = new Channel(), post = c.port2.postMessage;
-    c.port2.postMessage = function () {
-      if (window.Module && Module.plotterChannel === c) benchTurns.since = performance.now();
-      return post.apply(this, arguments);
-    };
-    c.port1.addEventListener('message', function () {
-      if (!benchTurns.since || Module.plotterChannel !== c) return;
-      var waiting = Module._counted_waiting_since_us && Module._counted_waiting_since_us() > 0;
-      if (!waiting) benchTurns.ms += performance.now() - benchTurns.since;
-      benchTurns.since = 0;
-    });
-    return c;
-  };
 })();
 </script>`;
+
+// The browser's own turns from now on: the program, suspended, hands the
+// browser its turn when it sets Module.plotterWake to the function that ends
+// the wait, and has it back when that function clears it (a poll's yield and
+// a wait alike); what is before and after (suspending and resuming the
+// program's stack) is the loop's.
+function time_turns() {
+  let value = Module.plotterWake, since = value ? performance.now() : 0;
+  window.benchTurns = { ms: 0, since: () => since };
+  Object.defineProperty(Module, 'plotterWake', {
+    configurable: true,
+    get() { return value; },
+    set(f) {
+      const now = performance.now();
+      if (f && !since) since = now;
+      if (!f && since) { benchTurns.ms += now - since; since = 0; }
+      value = f;
+    },
+  });
+}
 
 // The yardstick for the first frame: one blank canvas of the frame's size,
 // one frame put into it (blue, the axis column brown), timed as the plotter's is.
@@ -165,12 +165,12 @@ async function page_figures() {
     const idle = { renderer: 100 * (c1.renderer - c0.renderer) / wall,
       all: 100 * (c1.all - c0.all) / wall };
 
+    await page.evaluate(time_turns);
+    // The page's loop runs while the browser does not have its turn.
     const counts = () => page.evaluate(() => {
-      const at_us = performance.now() * 1000, since = Module._counted_waiting_since_us();
-      const turn_ms = benchTurns.since && !(since > 0) ? performance.now() - benchTurns.since : 0;
-      const turn_us = 1000 * (benchTurns.ms + turn_ms);
+      const now = performance.now(), since = benchTurns.since();
       return { passes: Module._counted_passes(),
-        waited_us: Module._counted_waited_us() + (since > 0 ? at_us - since : 0), turn_us, at_us };
+        waited_us: 1000 * (benchTurns.ms + (since ? now - since : 0)), at_us: now * 1000 };
     });
     await h.move(page, ...path_points[0]);
     await page.mouse.down();
@@ -194,11 +194,9 @@ async function page_figures() {
 
 function rates(a, b) {
   const passes = b.passes - a.passes, wall_us = b.at_us - a.at_us;
-  const turns_us = (b.turn_us || 0) - (a.turn_us || 0);
-  const ran_us = wall_us - (b.waited_us - a.waited_us) - turns_us;
+  const ran_us = wall_us - (b.waited_us - a.waited_us);
   return { wall: passes / (wall_us / 1e6), ran: passes / (ran_us / 1e6),
-    ran_share: 100 * ran_us / wall_us, turn_share: 100 * turns_us / wall_us,
-    moves: path_points.length / (wall_us / 1e6) };
+    ran_share: 100 * ran_us / wall_us, moves: path_points.length / (wall_us / 1e6) };
 }
 
 // The window build under Xvfb.
@@ -278,7 +276,6 @@ async function window_figures() {
   row('  pointer moves/s it got', web.busy.moves.toFixed(0), win.busy.moves.toFixed(0));
   row('passes/s of the time the loop ran', web.busy.ran.toFixed(0), win.busy.ran.toFixed(0));
   row('share of the time the loop ran', pct(web.busy.ran_share), pct(win.busy.ran_share));
-  row('share of the browser\'s turns between queries', pct(web.busy.turn_share), '');
   console.log('\npasses/s of the time the loop ran, the page / the window: %s x (goal at least 0.9 x)',
     (web.busy.ran / win.busy.ran).toFixed(2));
 })().catch((e) => {
