@@ -1,4 +1,4 @@
-# The desktop: the window's geometry, picture files, the process's edges and
+# The desktop: the window's geometry and input rules, picture files, the process's edges and
 # its code addresses (POSIX), the PNG writer (zlib), shared by the window backend, the headless one, the icon
 # tool and the tests; the SDL2 window backend and the plotter; installing it
 # and packaging it for Debian: the program, a desktop entry, icons drawn at
@@ -9,7 +9,8 @@
 #   cpack --config build/CPackConfig.cmake -B build/package   # plotter_VERSION_amd64.deb
 
 find_package(ZLIB REQUIRED)
-add_library(platform_desktop STATIC platform/backends/layout.cpp platform/backends/picture_file.cpp
+add_library(platform_desktop STATIC platform/backends/layout.cpp
+  platform/backends/window_input.cpp platform/backends/picture_file.cpp
   platform/backends/png.cpp platform/backends/posix_process.cpp platform/backends/native_image.cpp)
 target_include_directories(platform_desktop PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform_desktop PUBLIC platform_language ZLIB::ZLIB ${CMAKE_DL_LIBS})
