@@ -36,7 +36,7 @@ zcat "$root/usr/share/man/man1/plotter.1.gz" | man -l - 2>/dev/null | grep -q 'C
 # The Russian page is the one man finds for Russian; the English one reads in
 # a terminal of ASCII alone as in one of UTF-8.
 [ -s "$root/usr/share/man/ru/man1/plotter.1.gz" ] || fail "no Russian manual page in the package"
-MANPATH=$root/usr/share/man man -L ru plotter 2>/dev/null | grep -q 'Сохранить  *картинку' ||
+MANPATH=$root/usr/share/man LANG=C.UTF-8 man -L ru plotter 2>/dev/null | grep -q 'Сохранить  *картинку' ||
   fail "man -L ru does not show the Russian page"
 MANPATH=$root/usr/share/man LANG=C.UTF-8 man -L en plotter 2>/dev/null | grep -q 'y = x·|x|' ||
   fail "the English page does not show x·|x| in UTF-8"
