@@ -5,7 +5,8 @@
 #   platform_png           the PNG writer (zlib where the toolchain has it)
 #   platform_native_image  code addresses of a native executable, for code_offset
 #   platform_picture_file  picture files in the pictures folder (POSIX)
-#   platform_process       the process's edges: signals, standard streams (POSIX)
+#   platform_process       the process's edges: signals or console events, standard
+#                          streams (process.h; posix_process.cpp, or win32_process.cpp on Windows)
 #   platform_headless      scripted input, readable framebuffer (tests, tools, benchmarks)
 #   platform_template      the backend a new one starts from, as a terminal program
 #   platform_sdl           the SDL2 window (Linux)
@@ -54,21 +55,24 @@ add_library(platform_headless STATIC platform/backends/headless.cpp)
 target_link_libraries(platform_headless PUBLIC plotter_core platform_png platform_native_image)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  add_library(platform_process STATIC platform/backends/win32_process.cpp)
+  target_include_directories(platform_process PUBLIC ${CMAKE_SOURCE_DIR})
+
   add_library(platform_win32 STATIC platform/backends/win32.cpp)
   # shell32, ole32 and winmm are loaded where they are needed (Ctrl+F5, a system
   # without the precise timer), not at every start: none of them is linked.
   target_link_libraries(platform_win32 PUBLIC plotter_core platform_window platform_png
-    platform_native_image gdi32 imm32)
+    platform_native_image platform_process gdi32 imm32)
   return()
 endif()
 
 # --- POSIX.
+add_library(platform_process STATIC platform/backends/posix_process.cpp)
+target_include_directories(platform_process PUBLIC ${CMAKE_SOURCE_DIR})
+
 add_library(platform_picture_file STATIC platform/backends/picture_file.cpp)
 target_include_directories(platform_picture_file PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform_picture_file PUBLIC platform_png platform_language)
-
-add_library(platform_process STATIC platform/backends/posix_process.cpp)
-target_include_directories(platform_process PUBLIC ${CMAKE_SOURCE_DIR})
 
 # Linked into a program of its own (CMakeLists.txt), so that it stays true to
 # the seam.

@@ -9,19 +9,19 @@
 #include "platform/console.h"
 
 #include <array>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/cp866.h"
 #include "platform/private/backend.h"
 #include "platform/private/console_screen.h"
+#include "platform/private/end_wait.h"
+#include "platform/private/error_shown.h"
 #include "platform/private/input.h"
 #include "platform/private/mouse_driver.h"
-#include "platform/private/real_round.h"
+#include "platform/private/real_parse.h"
 #include "platform/private/screen.h"
+#include "platform/private/text_cells.h"
 #include "platform/private/text_watch.h"
 #include "platform/runerror.h"
 
@@ -29,9 +29,10 @@ namespace {
 
 constexpr int text_cols = 80;
 constexpr int text_rows = 30;
-constexpr int cell_w = 8;
+constexpr int cell_w = 8; // as the pixel writer draws cells (text_cells.h)
 constexpr int cell_h = 16;
 constexpr std::size_t line_max = 126;
+static_assert(line_max <= platform::number_max, "a number token may fill the line");
 // White reads well on the green of the panel, where the program reads its numbers.
 constexpr std::uint8_t echo_color = 15;
 
@@ -72,45 +73,14 @@ std::uint8_t& pixel(int x, int y) {
                     static_cast<std::size_t>(x)];
 }
 
-void put(int x, int y, std::uint8_t color) {
-    if (!on_screen(x, y)) return;
-    std::uint8_t& p = pixel(x, y);
-    if (p == color) return;
-    p = color;
-    platform::screen().changed(y, y);
-}
-
-// A cell wholly on the screen is read and written a row at a time.
+// A cell wholly on the screen is read a row at a time.
 bool cell_on_screen(int col, int row) {
     return on_screen(col * cell_w, row * cell_h) &&
            on_screen(col * cell_w + cell_w - 1, row * cell_h + cell_h - 1);
 }
 
-// Sets the pixels of one cell row, screen row y, where bits (leftmost first)
-// are set, or all of them from values.
-void put_row(int y, const std::uint8_t* values, unsigned bits, int x0) {
-    std::uint8_t* line = &pixel(x0, y);
-    bool changed = false;
-    for (int x = 0; x < cell_w; ++x) {
-        if (!(bits & (0x80u >> x)) || line[x] == values[x]) continue;
-        line[x] = values[x];
-        changed = true;
-    }
-    if (changed) platform::screen().changed(y, y);
-}
-
 void draw_cell(int col, int row, std::uint8_t ch) {
-    const std::uint8_t* glyph = platform::glyph8x16(ch);
-    if (cell_on_screen(col, row)) {
-        std::array<std::uint8_t, cell_w> echo_row;
-        echo_row.fill(echo_color);
-        for (int y = 0; y < cell_h; ++y)
-            if (glyph[y]) put_row(row * cell_h + y, echo_row.data(), glyph[y], col * cell_w);
-        return;
-    }
-    for (int y = 0; y < cell_h; ++y)
-        for (int x = 0; x < cell_w; ++x)
-            if (glyph[y] & (0x80u >> x)) put(col * cell_w + x, row * cell_h + y, echo_color);
+    platform::draw_cell(col * cell_w, row * cell_h, platform::glyph8x16(ch), cell_h, echo_color);
 }
 
 void save_cell(EchoCell& c) {
@@ -129,19 +99,7 @@ void save_cell(EchoCell& c) {
 }
 
 void restore_cell(const EchoCell& c) {
-    if (cell_on_screen(c.col, c.row)) {
-        for (int y = 0; y < cell_h; ++y) {
-            std::uint8_t* line = &pixel(c.col * cell_w, c.row * cell_h + y);
-            const std::uint8_t* was = &c.under[static_cast<std::size_t>(y * cell_w)];
-            if (std::memcmp(line, was, cell_w) != 0)
-                put_row(c.row * cell_h + y, was, 0xFFu, c.col * cell_w);
-        }
-        return;
-    }
-    for (int y = 0; y < cell_h; ++y)
-        for (int x = 0; x < cell_w; ++x)
-            put(c.col * cell_w + x, c.row * cell_h + y,
-                c.under[static_cast<std::size_t>(y * cell_w + x)]);
+    platform::put_cell(c.col * cell_w, c.row * cell_h, c.under.data(), cell_h);
 }
 
 void next_row() {
@@ -300,123 +258,6 @@ void read_line() {
     con.buffered = true;
 }
 
-// --- Numbers ---
-
-// An unsigned integer of fixed size, enough for the exact comparisons below.
-class Big {
-  public:
-    explicit Big(std::uint32_t v = 0) { limb_[0] = v; }
-    void mul_add(std::uint32_t m, std::uint32_t a) {
-        std::uint64_t carry = a;
-        for (auto& l : limb_) {
-            std::uint64_t t = std::uint64_t{l} * m + carry;
-            l = static_cast<std::uint32_t>(t);
-            carry = t >> 32;
-        }
-    }
-    void shift_left(int bits) {
-        for (; bits >= 31; bits -= 31) mul_add(std::uint32_t{1} << 31, 0);
-        if (bits > 0) mul_add(std::uint32_t{1} << bits, 0);
-    }
-    void pow10(int n) {
-        for (int i = 0; i < n; ++i) mul_add(10, 0);
-    }
-    friend int compare(const Big& a, const Big& b) {
-        for (std::size_t i = a.limb_.size(); i-- > 0;)
-            if (a.limb_[i] != b.limb_[i]) return a.limb_[i] < b.limb_[i] ? -1 : 1;
-        return 0;
-    }
-
-  private:
-    // 2048 bits: a 126-digit mantissa times the largest scales used stays below 1100.
-    std::array<std::uint32_t, 64> limb_{};
-};
-
-// Sign of digits * 10^e10 - d, exactly; d is positive and within 2^-140 ... 2^140.
-int compare_exact(const char* digits, std::size_t n, int e10, double d) {
-    int e2;
-    double f = std::frexp(d, &e2);
-    auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));
-    e2 -= 53;
-    Big left, right(static_cast<std::uint32_t>(m >> 32));
-    right.mul_add(std::uint32_t{1} << 16, 0);
-    right.mul_add(std::uint32_t{1} << 16, static_cast<std::uint32_t>(m));
-    for (std::size_t i = 0; i < n; ++i)
-        left.mul_add(10, static_cast<std::uint32_t>(digits[i] - '0'));
-    if (e10 > 0) left.pow10(e10);
-    if (e10 < 0) right.pow10(-e10);
-    if (e2 < 0) left.shift_left(-e2);
-    if (e2 > 0) right.shift_left(e2);
-    return compare(left, right);
-}
-
-bool is_digit(std::uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-
-// A number token: optional sign, digits with an optional decimal point (at least
-// one digit), optional exponent of at most 63. False when malformed or too large.
-bool parse_number(const std::uint8_t* t, std::size_t n, double& out) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < n && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-    char digits[line_max];
-    std::size_t nd = 0;
-    int fraction = 0;
-    bool any = false;
-    for (; i < n && is_digit(t[i]); ++i) {
-        any = true;
-        if (nd > 0 || t[i] != '0') digits[nd++] = static_cast<char>(t[i]);
-    }
-    if (i < n && t[i] == '.') {
-        for (++i; i < n && is_digit(t[i]); ++i) {
-            any = true;
-            if (nd > 0 || t[i] != '0') digits[nd++] = static_cast<char>(t[i]);
-            ++fraction;
-        }
-    }
-    if (!any) return false;
-    int exponent = 0;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        bool exp_negative = false;
-        if (i < n && (t[i] == '+' || t[i] == '-')) exp_negative = t[i++] == '-';
-        bool exp_digits = false;
-        for (; i < n && is_digit(t[i]); ++i) {
-            exp_digits = true;
-            if (exponent <= 63)
-                exponent = exponent * 10 + (t[i] - '0'); // stays above 63 once there
-        }
-        if (!exp_digits || exponent > 63) return false;
-        if (exp_negative) exponent = -exponent;
-    }
-    if (i != n) return false;
-
-    int e10 = exponent - fraction;
-    while (nd > 0 && digits[nd - 1] == '0') --nd, ++e10;
-    if (nd == 0) {
-        out = 0.0;
-        return true;
-    }
-    char text[line_max + 16];
-    std::memcpy(text, digits, nd);
-    std::snprintf(text + nd, sizeof text - nd, "e%d", e10);
-    // strtod rounds the exact value correctly to 53 bits; only a result right on
-    // a 40-bit halfway point needs the exact value to know which way to go.
-    double d = std::strtod(text, nullptr);
-    double r;
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    if ((bits & 0x1FFF) == 0x1000 && d >= 0x1p-140 && d <= 0x1p140)
-        r = platform::round40_exact(d, compare_exact(digits, nd, e10, d));
-    else
-        r = platform::round40(d);
-    if (r > platform::real_max) return false;
-    if (r < platform::real_min) r = 0.0;
-    out = negative ? -r : r;
-    return true;
-}
-
 } // namespace
 
 namespace platform {
@@ -450,7 +291,7 @@ real readnumber() {
     std::size_t start = con.pos;
     while (con.pos < con.len && con.line[con.pos] > 0x20) ++con.pos;
     double v;
-    if (!parse_number(con.line.data() + start, con.pos - start, v)) {
+    if (!platform::parse_number(con.line.data() + start, con.pos - start, v)) {
         con.failed = true;
         return real(0);
     }
@@ -490,3 +331,8 @@ bool console_show(std::string_view text) {
     return true;
 }
 } // namespace platform
+
+namespace {
+// Run-time errors are shown where the console writes, from the start.
+[[maybe_unused]] const bool errors_shown = (platform::show_errors_by(platform::console_show), true);
+} // namespace

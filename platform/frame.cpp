@@ -53,11 +53,6 @@ void draw_pointer(const platform::Cursor& c, int width, int first, int last, std
 
 } // namespace
 
-void platform::screen_palette(const Screen& s, std::uint32_t out[16]) {
-    for (int i = 0; i < 16; ++i) out[i] = default_palette[i];
-    out[0] = default_palette[s.bkcolor & 15];
-}
-
 void platform::convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out) {
     convert_rows(s, c, out, 0, s.height);
 }

@@ -23,6 +23,7 @@
 
 #include "platform/private/backend.h"
 #include "platform/private/screen.h"
+#include "platform/private/text_cells.h"
 #include "platform/private/text_watch.h"
 
 namespace {
@@ -32,7 +33,6 @@ __extension__ typedef unsigned __int128 u128;
 using u64 = std::uint64_t;
 
 struct State {
-    int next_width = 640, next_height = 480;
     std::int16_t result = grOk;
     std::uint8_t color = 15;
     int fill_pattern = 1;
@@ -42,7 +42,8 @@ struct State {
 };
 
 State g;
-platform::Screen scr;
+// The screen by a name bound before the program starts: no call on the way to its pixels.
+platform::Screen& scr = platform::the_screen;
 
 constexpr int last_pattern = 11;
 
@@ -218,6 +219,13 @@ class Pen {
         assert(i + n <= scr.pixels.size());
         if (n == 0 || (first_ > last_ && !any_different(px_ + i, n, c_))) return;
         fill_rows(px_ + i, 0, n, 1, c_);
+        took(i, i + n - 1);
+    }
+    // Pixels i to i + n - 1 put back to the colour numbers at values.
+    void copy(std::size_t i, const std::uint8_t* values, std::size_t n) {
+        assert(i + n <= scr.pixels.size());
+        if (n == 0 || std::memcmp(px_ + i, values, n) == 0) return;
+        std::memcpy(px_ + i, values, n);
         took(i, i + n - 1);
     }
 
@@ -658,39 +666,44 @@ void draw_glyph(i128 x, i128 y, const std::uint8_t* rows, std::uint8_t c) {
     }
 }
 
+// Whether the framebuffer is whole, as text cells are drawn only then.
+bool screen_whole() {
+    return scr.open && scr.pixels.size() == std::size_t(scr.width) * std::size_t(scr.height);
+}
+
 } // namespace
 
 namespace platform {
 
-const std::uint32_t default_palette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-Screen& screen() {
-    return scr;
+void draw_cell(int x, int y, const std::uint8_t* glyph, int rows, std::uint8_t colour) {
+    if (!screen_whole()) return;
+    Pen pen(colour);
+    const bool whole = x >= 0 && y >= 0 && x + 8 <= scr.width && y + rows <= scr.height;
+    for (int r = 0; r < rows; ++r) {
+        if (!glyph[r]) continue;
+        if (whole) {
+            pen.put_word(index_of(x, y + r), glyph_masks[glyph[r]]);
+            continue;
+        }
+        for (int col = 0; col < 8; ++col)
+            if (glyph[r] & (0x80 >> col)) fill_block(pen, i128(x) + col, i128(y) + r, 1);
+    }
 }
 
-void set_screen_size(int width, int height) {
-    g.next_width = width;
-    g.next_height = height;
+void put_cell(int x, int y, const std::uint8_t* pixels, int rows) {
+    if (!screen_whole()) return;
+    Pen pen(0);
+    const int left = std::max(x, 0), right = std::min(x + 8, scr.width);
+    if (left >= right) return;
+    for (int r = 0; r < rows; ++r) {
+        if (y + r < 0 || y + r >= scr.height) continue;
+        pen.copy(index_of(left, y + r), pixels + std::size_t(r) * 8 + std::size_t(left - x),
+                 std::size_t(right - left));
+    }
 }
 
 void reset_graph() {
     g = State{};
-    // The framebuffer's storage stays for the next run: tests and fuzz targets
-    // run the program many times in one process.
-    std::vector<std::uint8_t> pixels = std::move(scr.pixels);
-    std::vector<std::uint64_t> rows = std::move(scr.row_generation);
-    pixels.clear();
-    rows.clear();
-    // Generations go on from run to run, so that nothing kept from an earlier
-    // run can pass for a picture of this one.
-    const std::uint64_t generation_now = scr.generation;
-    scr = Screen{};
-    scr.generation = generation_now;
-    scr.pixels = std::move(pixels);
-    scr.row_generation = std::move(rows);
     stamp.clear();
     generation = 0;
     spans.clear();
@@ -707,16 +720,15 @@ void initgraph(std::int16_t& driver, std::int16_t& mode, std::string_view direct
         g.result = grInvalidDriver;
         return;
     }
-    if (!scr.open || scr.width != g.next_width || scr.height != g.next_height) {
-        if (!platform::backend::open_display(g.next_width, g.next_height)) {
+    int next_width = 0, next_height = 0;
+    platform::next_screen_size(next_width, next_height);
+    if (!scr.open || scr.width != next_width || scr.height != next_height) {
+        if (!platform::backend::open_display(next_width, next_height)) {
             g.result = grNotDetected;
             return;
         }
     }
-    const int next_width = g.next_width, next_height = g.next_height;
     g = State{};
-    g.next_width = next_width;
-    g.next_height = next_height;
     scr.width = next_width;
     scr.height = next_height;
     scr.pixels.assign(std::size_t(next_width) * std::size_t(next_height), 0);

@@ -6,9 +6,8 @@
 
 #include "platform/cp866.h"
 #include "platform/private/backend.h"
-#include "platform/private/console_screen.h"
 #include "platform/private/input.h"
-#include "platform/private/mouse_driver.h"
+#include "platform/private/mouse_queue.h"
 #include "platform/private/present.h"
 #include "platform/private/ring.h"
 #include "platform/private/screen.h"
@@ -26,49 +25,8 @@ Ring<KeyPress, paste_size> paste_rest;
 BreakFrom break_pending = BreakFrom::None;
 bool keys_wanted = false;
 
-constexpr std::size_t mouse_queue_size = 1024;
-Ring<MouseEvent, mouse_queue_size> mouse_queue;
-
-// Consecutive moves only matter for where they end.
-void append(Ring<MouseEvent, mouse_queue_size>& q, const MouseEvent& m) {
-    MouseEvent* last = q.back();
-    if (m.kind == MouseEvent::Move && last && last->kind == MouseEvent::Move)
-        *last = m;
-    else
-        q.push(m);
-}
-
-// The queue without the events that drop says so, moves joined anew.
-template <typename Drop> void rebuild(Drop drop) {
-    Ring<MouseEvent, mouse_queue_size> rest;
-    for (std::size_t i = 0; i < mouse_queue.size(); ++i)
-        if (!drop(i, mouse_queue.at(i))) append(rest, mouse_queue.at(i));
-    mouse_queue = rest;
-}
-
-// A full queue gives up its oldest whole click, the press with its release:
-// what the buttons end up as stays right, and no press is left without its
-// release. The moves around it stay, so later presses happen where they did.
-void make_room() {
-    const std::size_t n = mouse_queue.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const MouseEvent down = mouse_queue.at(i);
-        if (down.kind != MouseEvent::Down) continue;
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const MouseEvent& up = mouse_queue.at(j);
-            if (up.kind != MouseEvent::Up || up.button != down.button) continue;
-            rebuild([&](std::size_t k, const MouseEvent&) { return k == i || k == j; });
-            return;
-        }
-    }
-}
-
 void queue_mouse(MouseEvent::Kind kind, const Event& e) {
-    const MouseEvent m{kind, e.x, e.y, e.button};
-    const MouseEvent* last = mouse_queue.back();
-    const bool joins = kind == MouseEvent::Move && last && last->kind == MouseEvent::Move;
-    if (!joins && mouse_queue.size() == mouse_queue_size) make_room();
-    append(mouse_queue, m);
+    queue_mouse_event(MouseEvent{kind, e.x, e.y, e.button});
 }
 
 // Into the keyboard buffer; a full one drops a typed key, and keeps a pasted
@@ -193,23 +151,16 @@ void pump(int timeout_ms, bool keep_keys) {
 
 } // namespace
 
+bool wait_for_event(Event& e, int timeout_ms) {
+    return wait_event(e, timeout_ms);
+}
+
 void pump_events(int timeout_ms) {
     pump(timeout_ms, false);
 }
 
 void pump_keys(int timeout_ms) {
     pump(timeout_ms, true);
-}
-
-bool pop_mouse_event(MouseEvent& e) {
-    return mouse_queue.pop(e);
-}
-bool peek_mouse_event(MouseEvent& e) {
-    return mouse_queue.peek(e);
-}
-
-void drop_mouse_moves() {
-    rebuild([](std::size_t, const MouseEvent& m) { return m.kind == MouseEvent::Move; });
 }
 
 bool pop_key(KeyPress& k) {
@@ -235,50 +186,11 @@ void end_run(int code) {
     backend::end_program(code);
 }
 
-void end_run_when_seen(int code) {
-    if (!screen().open || backend::announce_end(code)) end_run(code);
-    // The pointer is shown to answer with, whatever the program had left.
-    cursor().visible = true;
-    // What came before the picture was shown answers nothing; closing the
-    // window still ends the program at once.
-    Event e;
-    while (backend::next_event(e, 0))
-        if (e.kind == EventKind::Quit) end_run(code);
-    for (;;) {
-        if (!wait_event(e, -1)) continue;
-        switch (e.kind) {
-        case EventKind::Key:
-        case EventKind::Text:
-        case EventKind::ButtonDown:
-        case EventKind::Break:
-        case EventKind::Paste:
-        case EventKind::Quit:
-        case EventKind::Other:
-            end_run(code);
-        case EventKind::MouseMove:
-            // The cursor goes on following the pointer, as a driver's does.
-            cursor().x = e.x;
-            cursor().y = e.y;
-            break;
-        case EventKind::ButtonUp:
-            break;
-        }
-    }
-}
-
 void reset_input() {
-    mouse_queue.clear();
     key_buffer.clear();
     paste_rest.clear();
     break_pending = BreakFrom::None;
     keys_wanted = false;
-}
-
-void reset_platform() {
-    reset_input();
-    reset_graph();
-    reset_console();
-    reset_mouse_driver();
 }
 
 } // namespace platform

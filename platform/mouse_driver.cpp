@@ -20,6 +20,7 @@
 
 #include "platform/private/backend.h"
 #include "platform/private/input.h"
+#include "platform/private/mouse_queue.h"
 #include "platform/private/present.h"
 #include "platform/private/screen.h"
 
@@ -58,7 +59,6 @@ struct Driver {
 };
 
 Driver driver;
-Cursor the_cursor;
 MouseVector the_vector = MouseVector::Driver;
 
 int clamp_x(int x) {
@@ -201,10 +201,6 @@ void driver_set_position(std::int16_t x, std::int16_t y) {
     move_to(x, y);
     drop_mouse_moves();
     backend::warp_pointer(the_cursor.x, the_cursor.y);
-}
-
-Cursor& cursor() {
-    return the_cursor;
 }
 
 MouseVector mouse_vector() {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/private/backend.h"
-#include "platform/private/mouse_driver.h"
 #include "platform/private/present.h"
 #include "platform/private/screen.h"
 

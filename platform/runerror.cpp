@@ -8,8 +8,16 @@
 #include <string_view>
 
 #include "platform/private/backend.h"
-#include "platform/private/console_screen.h"
-#include "platform/private/input.h"
+#include "platform/private/end_wait.h"
+#include "platform/private/error_shown.h"
+
+namespace {
+platform::ErrorShower shower = nullptr;
+} // namespace
+
+void platform::show_errors_by(ErrorShower show) {
+    shower = show;
+}
 
 void runerror(int code, const void* place) {
     // One byte back from the return address lies in the call instruction itself,
@@ -24,6 +32,6 @@ void runerror(int code, const void* place) {
     // menu has no terminal to read it on.
     std::string_view line(text);
     line.remove_suffix(1);
-    platform::console_show(line);
+    if (shower) shower(line);
     platform::end_run_when_seen(code);
 }

@@ -33,7 +33,7 @@
 #include "platform/backends/layout.h"
 #include "platform/backends/picture_file.h"
 #include "platform/backends/png.h"
-#include "platform/backends/posix_process.h"
+#include "platform/backends/process.h"
 #include "wrapped.h"
 
 namespace {
@@ -734,10 +734,10 @@ TEST(TerminalCharset, TextIsConvertedBothWays) {
         {"a cut-off sequence at the end", "ok\xD0", "UTF-8", "KOI8-R", "ok?"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(posix_process::convert(c.text, c.from, c.to), c.expected) << c.name;
-    EXPECT_EQ(posix_process::terminal_charset("ANSI_X3.4-1968"), "UTF-8") << "the C locale";
-    EXPECT_EQ(posix_process::terminal_charset(""), "UTF-8");
-    EXPECT_EQ(posix_process::terminal_charset("KOI8-R"), "KOI8-R");
+        EXPECT_EQ(process::convert(c.text, c.from, c.to), c.expected) << c.name;
+    EXPECT_EQ(process::terminal_charset("ANSI_X3.4-1968"), "UTF-8") << "the C locale";
+    EXPECT_EQ(process::terminal_charset(""), "UTF-8");
+    EXPECT_EQ(process::terminal_charset("KOI8-R"), "KOI8-R");
 }
 
 // Standard input that never ends its line costs no more than a line's worth.
@@ -756,12 +756,12 @@ TEST(StandardInput, ALineIsCutToItsSizeAsItIsRead) {
         close(fd);
     });
     std::string line;
-    EXPECT_TRUE(posix_process::read_line(line));
-    EXPECT_EQ(line, std::string(posix_process::line_bytes, '7'));
-    EXPECT_LE(line.capacity(), 2 * posix_process::line_bytes) << "the whole line was held";
-    EXPECT_TRUE(posix_process::read_line(line));
+    EXPECT_TRUE(process::read_line(line));
+    EXPECT_EQ(line, std::string(process::line_bytes, '7'));
+    EXPECT_LE(line.capacity(), 2 * process::line_bytes) << "the whole line was held";
+    EXPECT_TRUE(process::read_line(line));
     EXPECT_EQ(line, "next");
-    EXPECT_FALSE(posix_process::read_line(line)) << "the end of input";
+    EXPECT_FALSE(process::read_line(line)) << "the end of input";
     writer.join();
     dup2(saved, STDIN_FILENO);
     close(saved);

@@ -27,7 +27,7 @@
 #include "platform/backends/png.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
-#include "platform/private/input.h"
+#include "platform/private/reset.h"
 #include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
 

@@ -9,7 +9,7 @@
 // the ones after it count as one until taken; output to a terminal that is
 // stopped (Ctrl+S) is kept and dropped as to a full pipe.
 
-#include "platform/backends/posix_process.h"
+#include "platform/backends/process.h"
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -27,7 +27,7 @@
 #include <cstring>
 #include <thread>
 
-namespace posix_process {
+namespace process {
 namespace {
 
 // Text on its way to standard output or error, kept while it does not fit.
@@ -266,4 +266,4 @@ std::string terminal_charset(const char* codeset) {
     return codeset;
 }
 
-} // namespace posix_process
+} // namespace process

@@ -50,11 +50,10 @@
 #include "platform/backends/layout.h"
 #include "platform/backends/native_image.h"
 #include "platform/backends/picture_file.h"
-#include "platform/backends/posix_process.h"
+#include "platform/backends/process.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
-#include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
 #include "platform/runerror.h"
 
@@ -435,17 +434,17 @@ void save_picture() {
         picture_file::save(picture_file::picture_folders(), s.pixels.data(), s.width, s.height,
                            palette, std::time(nullptr), failures);
     for (const std::string& f : failures)
-        posix_process::write_error("plotter: " + tr("the picture could not be saved in %s", f) +
+        process::write_error("plotter: " + tr("the picture could not be saved in %s", f) +
                                    "\n");
     if (path.empty()) {
-        posix_process::write_error("plotter: " + std::string(tr("the picture could not be saved")) +
+        process::write_error("plotter: " + std::string(tr("the picture could not be saved")) +
                                    "\n");
         notice(failures.empty() ? std::string(tr("Picture not saved"))
                                 : tr("Picture not saved in %s", failures.back()));
         return;
     }
     const std::string full = full_path(path);
-    posix_process::write_error("plotter: " + tr("picture saved as %s", full) + "\n");
+    process::write_error("plotter: " + tr("picture saved as %s", full) + "\n");
     notice(tr("Picture saved: %s", home_as_tilde(full)));
 }
 
@@ -564,9 +563,9 @@ bool window_system(const char* driver) {
 // The X server has gone (it ended, or the connection broke): there is nothing
 // left to show or ask, so the program ends with what it would have ended with.
 int display_lost(Display*) {
-    posix_process::write_error(
+    process::write_error(
         "plotter: " + std::string(tr("the connection to the display was lost")) + "\n");
-    posix_process::flush_at_end(200);
+    process::flush_at_end(200);
     picture_file::abandon();
     _exit(sdl.end_code);
 }
@@ -581,7 +580,7 @@ void wake_from_interrupt() {
 }
 
 void take_interrupt() {
-    if (posix_process::take_interrupt()) push(Event{.kind = EventKind::Break, .terminal = true});
+    if (process::take_interrupt()) push(Event{.kind = EventKind::Break, .terminal = true});
 }
 
 void translate(const SDL_Event& ev) {
@@ -692,7 +691,7 @@ bool window_manager_runs() {
 
 bool open_display(int width, int height) {
     // Before SDL starts threads of its own, which must leave the signals alone.
-    posix_process::start(wake_from_interrupt, picture_file::abandon);
+    process::start(wake_from_interrupt, picture_file::abandon);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
@@ -808,8 +807,8 @@ bool next_event(Event& e, int timeout_ms) {
     const int kept_ms = std::max(1, static_cast<int>(sdl.refresh_interval_us / 1000));
     while (sdl.pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
         if (!sdl.window) return false;
-        const bool kept = posix_process::output_kept();
-        if (kept) posix_process::send_kept();
+        const bool kept = process::output_kept();
+        if (kept) process::send_kept();
         SDL_Event ev;
         int got = 0;
         // A notice in the title ends a wait to end itself.
@@ -869,15 +868,15 @@ std::uint64_t refresh_us() {
 }
 
 void terminal_write(std::string_view utf8) {
-    posix_process::write_output(utf8);
+    process::write_output(utf8);
 }
 
 void error_write(std::string_view utf8) {
-    posix_process::write_error(utf8);
+    process::write_error(utf8);
 }
 
 bool terminal_read_line(std::string& line) {
-    return posix_process::read_line(line);
+    return process::read_line(line);
 }
 
 bool paste_text(int source, std::string& utf8) {
@@ -906,9 +905,9 @@ bool announce_end(int code) {
 void end_program(int code) {
     // What the terminal has not taken yet (a message to a full pipe) may wait
     // for it a little, once the window has gone.
-    if (posix_process::output_kept()) {
+    if (process::output_kept()) {
         close_display();
-        posix_process::flush_at_end(2000);
+        process::flush_at_end(2000);
     }
     std::exit(code);
 }

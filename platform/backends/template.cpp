@@ -28,9 +28,9 @@
 // 10. code_offset: native_image.h gives it for a native executable (link
 //     native_image.cpp); where code addresses are offsets into the program
 //     already (a WebAssembly module), the address itself.
-// 11. Include of the platform only backend.h and what it names (screen.h,
-//     mouse_driver.h, text_watch.h) besides ring.h and the public headers:
-//     tests/architecture.sh holds a backend to that.
+// 11. Include of the platform only backend.h and what it names (screen.h, for
+//     the picture and the cursor, and text_watch.h) besides ring.h and the
+//     public headers: tests/architecture.sh holds a backend to that.
 // 12. Add a build target beside the others and a preset if it cross-compiles;
 //     nothing above platform/ changes.
 

@@ -38,15 +38,8 @@
 // clock is QueryPerformanceCounter; the refresh rate the monitor's mode, 60 Hz
 // when it does not tell.
 //
-// Standard streams: a GUI program has none of its own. Handles it was given
-// (redirections) are used, files and pipes written with CR LF line ends;
-// where one is missing it attaches to the console of the process that started
-// it, if any (cmd, PowerShell), writes there in UTF-16 and reads the failure
-// path's Enter there. Ctrl+C or Ctrl+Break in that console, or in one it
-// shares already, is Ctrl+Break, as SIGINT is from a terminal elsewhere. Writing
-// and reading run on threads of their own, so that a full pipe or a console
-// held in selection never holds up the window: what is not taken yet is kept,
-// its last 4 KiB, and at the end waits up to 2 s, once the window has gone.
+// Standard streams, and Ctrl+C in the console the program was started from,
+// which is Ctrl+Break: win32_process.cpp, behind the same process.h as POSIX's.
 //
 // Limits: the shell's prompt does not wait for a GUI program, so the program's
 // lines come between the shell's, and a line typed at that console may go to
@@ -69,24 +62,19 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/backends/layout.h"
 #include "platform/backends/native_image.h"
 #include "platform/backends/png.h"
+#include "platform/backends/process.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
-#include "platform/private/mouse_driver.h"
 #include "platform/private/screen.h"
 #include "platform/runerror.h"
 
@@ -100,30 +88,6 @@
 namespace platform::backend {
 namespace {
 
-// Standard output or error: text waits here for the writer thread.
-struct Output {
-    HANDLE handle = nullptr;
-    bool console = false;
-    std::mutex lock;
-    std::condition_variable changed;
-    std::string waiting; // its last tail_bytes
-    bool writing = false;
-    bool started = false;
-};
-
-// Standard input: the reader thread's lines.
-struct Input {
-    HANDLE handle = nullptr;
-    bool console = false;
-    std::mutex lock;
-    std::deque<std::string> lines;
-    bool ended = false;
-    bool started = false;
-    HANDLE ready = nullptr; // set when a line or the end comes
-};
-
-constexpr std::size_t tail_bytes = 4096;
-constexpr std::size_t line_bytes = 1024;
 constexpr wchar_t window_class[] = L"PlotterWindow";
 
 // Everything the Windows backend keeps.
@@ -156,9 +120,6 @@ struct Win32 {
     // Waits: the precise timer (null where there is none) and the interrupt's event.
     HANDLE timer = nullptr;
     HANDLE wake = nullptr;
-    std::atomic<bool> interrupted{false};
-    Output out, err;
-    Input in;
     // The window's own title, which a notice stands in for a few seconds.
     std::wstring title;
 };
@@ -171,24 +132,9 @@ Win32 w;
 
 // --- Text at the edges ---
 
-std::wstring wide(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring s(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), s.data(), n);
-    return s;
-}
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(std::max(n, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), s.data(), n,
-                        nullptr, nullptr);
-    return s;
-}
+using process::narrow;
+using process::wide;
+using process::write_error;
 
 // The system's words for an error, without the line end.
 std::string reason(DWORD error) {
@@ -204,143 +150,6 @@ std::string reason(DWORD error) {
     return narrow(s);
 }
 
-// --- Standard streams ---
-
-void write_all(const Output& o, const std::string& text) {
-    if (o.console) {
-        const std::wstring t = wide(text);
-        for (std::size_t at = 0; at < t.size();) {
-            DWORD n = 0;
-            const auto part = static_cast<DWORD>(std::min<std::size_t>(t.size() - at, 8192));
-            if (!WriteConsoleW(o.handle, t.data() + at, part, &n, nullptr) || n == 0) return;
-            at += n;
-        }
-        return;
-    }
-    // Files and pipes get text as Windows programs write it, lines ended by CR LF.
-    std::string crlf;
-    crlf.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf += '\r';
-        crlf += c;
-    }
-    for (std::size_t at = 0; at < crlf.size();) {
-        DWORD n = 0;
-        const auto part = static_cast<DWORD>(std::min<std::size_t>(crlf.size() - at, 65536));
-        // A closed pipe is no error of the program's: what it would not take is dropped.
-        if (!WriteFile(o.handle, crlf.data() + at, part, &n, nullptr) || n == 0) return;
-        at += n;
-    }
-}
-
-void writer(Output* o) {
-    std::unique_lock<std::mutex> hold(o->lock);
-    for (;;) {
-        o->changed.wait(hold, [o] { return !o->waiting.empty(); });
-        std::string text;
-        text.swap(o->waiting);
-        o->writing = true;
-        hold.unlock();
-        write_all(*o, text);
-        hold.lock();
-        o->writing = false;
-        o->changed.notify_all();
-    }
-}
-
-void write_to(Output& o, std::string_view utf8) {
-    if (!o.handle || utf8.empty()) return;
-    std::lock_guard<std::mutex> hold(o.lock);
-    if (!o.started) {
-        std::thread(writer, &o).detach();
-        o.started = true;
-    }
-    o.waiting.append(utf8);
-    if (o.waiting.size() > tail_bytes) {
-        // Whole characters only.
-        std::size_t cut = o.waiting.size() - tail_bytes;
-        while (cut < o.waiting.size() &&
-               (static_cast<unsigned char>(o.waiting[cut]) & 0xC0) == 0x80)
-            ++cut;
-        o.waiting.erase(0, cut);
-    }
-    o.changed.notify_all();
-}
-
-bool kept(Output& o) {
-    std::lock_guard<std::mutex> hold(o.lock);
-    return !o.waiting.empty() || o.writing;
-}
-
-void flush_by(Output& o, std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> hold(o.lock);
-    o.changed.wait_until(hold, deadline, [&o] { return o.waiting.empty() && !o.writing; });
-}
-
-void write_error(std::string_view utf8) {
-    write_to(w.err, utf8);
-}
-
-void reader(Input* in) {
-    std::string line;
-    bool ended = false;
-    const auto finish = [&] {
-        std::lock_guard<std::mutex> hold(in->lock);
-        in->lines.push_back(line);
-        line.clear();
-        SetEvent(in->ready);
-    };
-    const auto take = [&](std::string_view bytes) {
-        for (char c : bytes) {
-            if (c != '\n') {
-                // The rest of a long line is dropped as it comes.
-                if (line.size() < line_bytes) line += c;
-                continue;
-            }
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            // Ctrl+Z alone on a console line is the end of input there.
-            if (in->console && line == "\x1a") {
-                ended = true;
-                line.clear();
-                return;
-            }
-            finish();
-        }
-    };
-    while (!ended) {
-        if (in->console) {
-            wchar_t units[512];
-            DWORD n = 0;
-            if (!ReadConsoleW(in->handle, units, 512, &n, nullptr)) {
-                // Ctrl+C cuts a console read short; the input goes on.
-                if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
-                break;
-            }
-            take(narrow(std::wstring_view(units, n)));
-        } else {
-            char bytes[4096];
-            DWORD n = 0;
-            if (!ReadFile(in->handle, bytes, sizeof bytes, &n, nullptr) || n == 0) break;
-            take(std::string_view(bytes, n));
-        }
-    }
-    if (!line.empty()) finish();
-    std::lock_guard<std::mutex> hold(in->lock);
-    in->ended = true;
-    SetEvent(in->ready);
-}
-
-BOOL WINAPI console_control(DWORD type) {
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-    w.interrupted = true;
-    SetEvent(w.wake);
-    return TRUE;
-}
-
-bool usable(HANDLE h) {
-    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
-}
-
 // Once, before anything else: the clock, the streams and the interrupt.
 void start_process() {
     if (w.process_started) return;
@@ -348,35 +157,7 @@ void start_process() {
     QueryPerformanceFrequency(&w.frequency);
     w.instance = GetModuleHandleW(nullptr);
     w.wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    w.in.ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    // The console of the process that started this one, for the streams it did
-    // not give and for its Ctrl+C. A console program that started this one
-    // may have shared its console already (the attach is then refused): its
-    // Ctrl+C comes all the same, and without the handler it would end the
-    // process at once.
-    if (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED) {
-        const auto open = [](const wchar_t* name, DWORD access) {
-            return CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        };
-        if (!usable(in)) in = open(L"CONIN$", GENERIC_READ | GENERIC_WRITE);
-        if (!usable(out)) out = open(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
-        if (!usable(err)) err = open(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
-        SetConsoleCtrlHandler(console_control, TRUE);
-    }
-    DWORD mode = 0;
-    if (usable(in)) {
-        w.in.handle = in;
-        w.in.console = GetConsoleMode(in, &mode) != 0;
-    }
-    for (auto [o, h] : {std::pair{&w.out, out}, std::pair{&w.err, err}}) {
-        if (!usable(h)) continue;
-        o->handle = h;
-        o->console = GetConsoleMode(h, &mode) != 0;
-    }
+    process::start([] { SetEvent(w.wake); }, nullptr);
 }
 
 // Takes an interrupt from the console as a Break; the event first, so that
@@ -384,7 +165,7 @@ void start_process() {
 void take_interrupt() {
     if (!w.wake) return;
     ResetEvent(w.wake);
-    if (w.interrupted.exchange(false))
+    if (process::take_interrupt())
         w.pending.push_back(Event{.kind = EventKind::Break, .terminal = true});
 }
 
@@ -1130,37 +911,17 @@ std::uint64_t refresh_us() {
 
 void terminal_write(std::string_view utf8) {
     start_process();
-    write_to(w.out, utf8);
+    process::write_output(utf8);
 }
 
 void error_write(std::string_view utf8) {
     start_process();
-    write_error(utf8);
+    process::write_error(utf8);
 }
 
 bool terminal_read_line(std::string& line) {
     start_process();
-    Input& in = w.in;
-    if (!in.handle) return false;
-    if (!in.started) {
-        in.started = true;
-        std::thread(reader, &in).detach();
-    }
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> hold(in.lock);
-            if (!in.lines.empty()) {
-                line = std::move(in.lines.front());
-                in.lines.pop_front();
-                return true;
-            }
-            if (in.ended) return false;
-        }
-        // An interrupt cuts the read short; next_event reports it.
-        if (w.interrupted) return false;
-        HANDLE handles[2] = {in.ready, w.wake};
-        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-    }
+    return process::read_line(line);
 }
 
 bool paste_text(int source, std::string& utf8) {
@@ -1195,12 +956,10 @@ bool announce_end(int code) {
 void end_program(int code) {
     // What the streams have not taken yet may wait for them a little, once
     // the window has gone.
-    if (kept(w.out) || kept(w.err)) {
+    if (process::output_kept()) {
         if (w.window) DestroyWindow(w.window);
         w.window = nullptr;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        flush_by(w.out, deadline);
-        flush_by(w.err, deadline);
+        process::flush_at_end(2000);
     }
     ExitProcess(static_cast<UINT>(code));
 }

@@ -11,11 +11,12 @@
 //   convert_rows()              a frame as presented (a test's check of it);
 //   watch_text()                the words drawn, for a screen reader.
 // Everything else it needs comes in through these calls. The scripted backend,
-// which stands for a whole machine in tests, also resets the platform and
-// sets its screen size and mouse vector. Of the platform's private headers a
-// backend thus includes only this one, screen.h, mouse_driver.h, text_watch.h
-// and ring.h (a container), the scripted one input.h too; tests/architecture.sh
-// checks it.
+// which stands for a whole machine in tests, also resets the platform
+// (reset.h) and sets its screen size and mouse vector (mouse_driver.h). Of
+// the platform's private headers a backend thus includes only this one,
+// screen.h (the picture, its palette, the cursor), text_watch.h and ring.h (a
+// container), the scripted one reset.h and mouse_driver.h too;
+// tests/architecture.sh checks it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The input pump (input.cpp): backend events sorted into the mouse driver's
-// queue and the keyboard buffer; and the ends of a run.
+// queue (mouse_queue.h) and the keyboard buffer; and the end of a run.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +15,10 @@ void pump_events(int timeout_ms);
 // buffer is full, so that keys the window hands over in a burst (a fast typist,
 // pasted text, an input method) wait there until the ones before are read.
 void pump_keys(int timeout_ms);
-
-struct MouseEvent {
-    enum Kind : std::uint8_t { Move, Down, Up } kind = Move;
-    int x = 0, y = 0;
-    int button = 0;
-};
-bool pop_mouse_event(MouseEvent& e);
-bool peek_mouse_event(MouseEvent& e);
-void drop_mouse_moves(); // queued moves that a set position makes stale
+// The first event within timeout_ms as pump_events waits for it, the picture
+// presented first where the wait could outlast a refresh; false when none came.
+struct Event;
+bool wait_for_event(Event& e, int timeout_ms);
 
 struct KeyPress {
     enum Kind : std::uint8_t { Char, Enter, Backspace, Escape } kind = Char;
@@ -40,14 +35,10 @@ BreakFrom take_break();
 // text, each character as if typed, as much as a line holds.
 void want_keys(bool on);
 
-// Ends the program: the last picture and the cursor presented, then the exit code.
+// Ends the program: the last picture and the cursor presented, then the exit
+// code. (A run-time error's end waits first: end_wait.h.)
 [[noreturn]] void end_run(int code);
-// The same after a run-time error: the picture, with the message on it, stays
-// until the person answers with a key or a press, or closes the window.
-[[noreturn]] void end_run_when_seen(int code);
 
 void reset_input();
-// Every part of the platform as at program start (tests); each part resets its own.
-void reset_platform();
 
 } // namespace platform

@@ -1,5 +1,5 @@
-// The mouse driver behind interrupt 33h (mouse_driver.cpp), and the cursor it
-// keeps; the interrupt services in dos.cpp call it.
+// The mouse driver behind interrupt 33h (mouse_driver.cpp), which moves, shows
+// and hides the cursor (screen.h); the interrupt services in dos.cpp call it.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,6 @@ void driver_show();
 void driver_hide();
 void driver_query(int& buttons, int& x, int& y);
 void driver_set_position(std::int16_t x, std::int16_t y);
-
-// Where the cursor is and whether it shows.
-Cursor& cursor();
 
 // The program reads the keyboard: at its next query the mouse driver shows the
 // buttons and the pointer as they are then, whatever came and went meanwhile.

@@ -1,6 +1,7 @@
-// The framebuffer and what turns it into frames: the platform's own, never
-// included by the program above it. Owned by graph.cpp (the screen, glyphs)
-// and frame.cpp (palette, conversion).
+// The framebuffer, its palette and the cursor over it, and what turns them
+// into frames: the platform's own, never included by the program above it.
+// The screen's state, its palette and the cursor are screen.cpp's; frame
+// conversion is frame.cpp's; the glyphs are built from the fonts.
 #pragma once
 
 #include <algorithm>
@@ -59,7 +60,10 @@ struct Screen {
         return (later[0] | later[1] | later[2] | later[3]) >> 63 != 0;
     }
 };
-Screen& screen();
+extern Screen the_screen;
+inline Screen& screen() {
+    return the_screen;
+}
 
 // Whether row y of the screen differs from row y of copy, a copy of its pixels
 // as they were at generation since: a row that took no new values since is
@@ -73,6 +77,7 @@ inline bool row_differs(const Screen& s, const std::uint8_t* copy, std::uint64_t
 
 // Size the next initgraph opens (640 x 480 unless a test asks otherwise).
 void set_screen_size(int width, int height);
+void next_screen_size(int& width, int& height);
 
 // The default palette, 0xRRGGBB per colour number.
 extern const std::uint32_t default_palette[16];
@@ -91,6 +96,12 @@ struct Cursor {
     int x = 0, y = 0;
     friend bool operator==(const Cursor&, const Cursor&) = default;
 };
+// Where the cursor is and whether it shows: the mouse driver moves, shows and
+// hides it; presentation draws it.
+extern Cursor the_cursor;
+inline Cursor& cursor() {
+    return the_cursor;
+}
 
 // The cursor picture covers this many rows from its y down, and no others.
 constexpr int cursor_height = 19;
@@ -119,6 +130,9 @@ void convert_frame(const Screen& s, const Cursor& c, std::uint32_t* out);
 // The same for rows first to last - 1 only; out is the whole frame.
 void convert_rows(const Screen& s, const Cursor& c, std::uint32_t* out, int first, int last);
 
+// The screen closed, its size back to 640 x 480; the framebuffer keeps its storage.
+void reset_screen();
+// The drawing state (graph.cpp) as at start.
 void reset_graph();
 
 } // namespace platform
