@@ -1,7 +1,7 @@
 // Start-up to the first frame: from fork and exec until the display server
 // has the frame's first pixel on the screen, for the plotter and beside it
 // two yardsticks: the least an SDL2 program does to show a frame the way the
-// plotter draws (bench/bare/first_frame.cpp) and a raw Xlib window, the floor
+// plotter draws (bench/bare/window.cpp) and a raw Xlib window, the floor
 // (bench/bare/first_frame_xlib.cpp). Each runs on a private X server with a
 // 640 x 480 and a 1920 x 1080 screen, first bare, then managed by openbox.
 // A round runs each of the three once, in an order that turns round by round,
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string dir(self, n > 0 ? static_cast<std::size_t>(n) : 0);
     dir = dir.substr(0, dir.rfind('/') + 1);
-    const std::string defaults[3] = {dir + "plotter", dir + "bench_first_frame",
+    const std::string defaults[3] = {dir + "plotter", dir + "bench_bare_window",
                                      dir + "bench_first_frame_xlib"};
     std::string program[3];
     for (int p = 0; p < 3; ++p) {

@@ -3,12 +3,15 @@
 //   - the size of each of the site's files and of them all, plain and as a
 //     server sends them compressed, with gzip -9 and with brotli at its best;
 //   - time from navigation to the first frame on the canvas, beside a page
-//     with one blank canvas that puts one frame into it (loads alternating);
+//     with one blank canvas that puts one frame into it (loads alternating):
+//     for both, the first put that shows the axes' colour at frame pixel
+//     (319, 155), which the plotter's picture has from its first frame on;
 //   - CPU share of an idle plotter over 10 s, the pointer resting in the field;
 //   - passes of the main loop per second while the button is held and the
 //     pointer goes round a circle in the field at 60 moves a second (the
 //     readout follows it): per second of wall time, and per second that the
-//     loop ran, i.e. less the time it waited for input.
+//     loop ran: less the time it waited for input (the window), less the
+//     browser's own turns, in a wait or a poll's yield (the page).
 //
 //   node bench/web.js [seconds of moving, default 5]
 //
@@ -68,15 +71,51 @@ function sizes() {
   return rows;
 }
 
+// Put first into both pages' heads, before anything else runs: the time of
+// the first put that shows the axes' colour at frame pixel (319, 155).
+const probe_script = `<script>
+(function () {
+  var put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, x, y, w, h) {
+    put.apply(this, arguments);
+    if (window.benchFirstFrameMs !== undefined || dx !== 0 || dy !== 0) return;
+    if (arguments.length >= 7 && !(319 >= x && 319 < x + w && 155 >= y && 155 < y + h)) return;
+    var d = image.data, i = (155 * image.width + 319) * 4;
+    if (d[i] === 0xAA && d[i + 1] === 0x55 && d[i + 2] === 0) window.benchFirstFrameMs = performance.now();
+  };
+})();
+</script>`;
+
+// The browser's own turns from now on: the program, suspended, hands the
+// browser its turn when it sets Module.plotterWake to the function that ends
+// the wait, and has it back when that function clears it (a poll's yield and
+// a wait alike); what is before and after (suspending and resuming the
+// program's stack) is the loop's.
+function time_turns() {
+  let value = Module.plotterWake, since = value ? performance.now() : 0;
+  window.benchTurns = { ms: 0, since: () => since };
+  Object.defineProperty(Module, 'plotterWake', {
+    configurable: true,
+    get() { return value; },
+    set(f) {
+      const now = performance.now();
+      if (f && !since) since = now;
+      if (!f && since) { benchTurns.ms += now - since; since = 0; }
+      value = f;
+    },
+  });
+}
+
 // The yardstick for the first frame: one blank canvas of the frame's size,
-// one black frame put into it, timed as the plotter's is.
+// one frame put into it (blue, the axis column brown), timed as the plotter's is.
 const blank_page = `<!doctype html>
-<html><head><meta charset="utf-8"><title>blank</title></head><body>
+<html><head><meta charset="utf-8"><title>blank</title>${probe_script}</head><body>
 <canvas id="canvas" width="640" height="480"></canvas>
 <script>
 var context = document.getElementById('canvas').getContext('2d', { alpha: false, willReadFrequently: true });
-var pixels = new Uint8ClampedArray(640 * 480 * 4);
-new Uint32Array(pixels.buffer).fill(0xFF000000);
+var pixels = new Uint8ClampedArray(640 * 480 * 4), words = new Uint32Array(pixels.buffer);
+words.fill(0xFFAA0000);
+for (var y = 50; y < 430; ++y) words[y * 640 + 319] = 0xFF0055AA;
 context.putImageData(new ImageData(pixels, 640, 480), 0, 0);
 var Module = { plotterFirstFrameMs: performance.now() };
 </script></body></html>`;
@@ -86,7 +125,8 @@ var Module = { plotterFirstFrameMs: performance.now() };
 const counted_page = (name, bytes) => {
   if (name === 'blank.html') return Buffer.from(blank_page);
   if (name === 'index.html')
-    return Buffer.from(String(bytes).replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
+    return Buffer.from(String(bytes).replace('<head>', '<head>' + probe_script)
+      .replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
   if (name.startsWith('plotter_counted.')) return fs.readFileSync(path.join(counted_dir, name));
   return bytes;
 };
@@ -109,7 +149,8 @@ async function page_figures() {
     for (let i = 0; i < 7; ++i) {
       for (const [url, times] of [[server.url + 'blank.html', blank], [server.url, first]]) {
         const page = await h.open(browser, url);
-        times.push(await page.evaluate(() => Module.plotterFirstFrameMs));
+        await page.waitForFunction(() => window.benchFirstFrameMs !== undefined);
+        times.push(await page.evaluate(() => window.benchFirstFrameMs));
         await page.context().close();
       }
     }
@@ -124,10 +165,12 @@ async function page_figures() {
     const idle = { renderer: 100 * (c1.renderer - c0.renderer) / wall,
       all: 100 * (c1.all - c0.all) / wall };
 
+    await page.evaluate(time_turns);
+    // The page's loop runs while the browser does not have its turn.
     const counts = () => page.evaluate(() => {
-      const at_us = performance.now() * 1000, since = Module._counted_waiting_since_us();
+      const now = performance.now(), since = benchTurns.since();
       return { passes: Module._counted_passes(),
-        waited_us: Module._counted_waited_us() + (since > 0 ? at_us - since : 0), at_us };
+        waited_us: 1000 * (benchTurns.ms + (since ? now - since : 0)), at_us: now * 1000 };
     });
     await h.move(page, ...path_points[0]);
     await page.mouse.down();
