@@ -1,7 +1,8 @@
 # The backends, a library each, and what several of them share, a library for
 # each job. The program (app/main.cpp) links plotter_core and one backend.
 #
-#   platform_window        what every window shares: the frame's place and scale (layout)
+#   platform_window        what every window shares: the frame's place and scale (layout),
+#                          the input rules (window_input)
 #   platform_png           the PNG writer (zlib where the toolchain has it)
 #   platform_native_image  code addresses of a native executable, for code_offset
 #   platform_picture_file  picture files in the pictures folder (POSIX)
@@ -35,7 +36,8 @@ else()
 endif()
 target_include_directories(platform_png PUBLIC ${CMAKE_SOURCE_DIR})
 
-add_library(platform_window STATIC platform/backends/layout.cpp)
+add_library(platform_window STATIC platform/backends/layout.cpp
+  platform/backends/window_input.cpp)
 target_include_directories(platform_window PUBLIC ${CMAKE_SOURCE_DIR})
 
 if(EMSCRIPTEN)

@@ -225,7 +225,7 @@ list(REMOVE_ITEM test_sources ${CMAKE_SOURCE_DIR}/tests/desktop_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/real_trig_test.cpp)
 add_executable(plotter_tests ${test_sources})
 target_include_directories(plotter_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/wine/shim)
-target_link_libraries(plotter_tests PRIVATE platform_headless gtest gtest_main)
+target_link_libraries(plotter_tests PRIVATE platform_headless platform_window gtest gtest_main)
 plotter_wrap(plotter_tests intr)
 
 # What Ctrl+C in a console is tested from (tests/wine/console_break.sh).

@@ -250,7 +250,7 @@ void terminal_line() {
 }
 
 void read_line() {
-    if (graphics())
+    if (graphics() || platform::backend::lines_from_keys())
         edit_line();
     else
         terminal_line();

@@ -586,6 +586,7 @@ std::vector<std::uint8_t> stamp;
 std::uint8_t generation = 0;
 std::vector<Span> spans;
 int spans_top = 0, spans_bottom = 0; // the rows the fill's spans reached
+int spans_left = 0, spans_right = 0; // and the columns
 
 // Paints the run through (x, y) and returns its right end.
 int take_span(int x, int y, std::uint8_t border, std::uint8_t c) {
@@ -600,6 +601,8 @@ int take_span(int x, int y, std::uint8_t border, std::uint8_t c) {
     spans.push_back({y, left, right});
     spans_top = std::min(spans_top, y);
     spans_bottom = std::max(spans_bottom, y);
+    spans_left = std::min(spans_left, left);
+    spans_right = std::max(spans_right, right);
     return right;
 }
 
@@ -810,6 +813,11 @@ void rectangle(coord x1, coord y1, coord x2, coord y2) {
 
 void bar(coord x1, coord y1, coord x2, coord y2) {
     if (!scr.open) return;
+    const auto bounded = [](coord v) {
+        return static_cast<int>(std::clamp<coord>(v, -65536, 65536));
+    };
+    platform::text_covered(bounded(std::min(x1, x2)), bounded(std::min(y1, y2)),
+                           bounded(std::max(x1, x2)), bounded(std::max(y1, y2)), -1);
     const coord left = std::max<coord>(std::min(x1, x2), 0);
     const coord right = std::min<coord>(std::max(x1, x2), scr.width - 1);
     const coord top = std::max<coord>(std::min(y1, y2), 0);
@@ -838,6 +846,7 @@ void floodfill(coord x, coord y, int border) {
     if (repeat.idle()) return;
     spans.clear();
     spans_top = spans_bottom = int(y);
+    spans_left = spans_right = int(x);
     take_span(int(x), int(y), edge, c);
     while (!spans.empty()) {
         const Span s = spans.back();
@@ -846,6 +855,7 @@ void floodfill(coord x, coord y, int border) {
         if (s.y + 1 < scr.height) take_runs(s.y + 1, s.left, s.right, edge, c);
     }
     repeat.done(spans_top - 1, spans_bottom + 1, true);
+    platform::text_covered(spans_left, spans_top, spans_right, spans_bottom, edge);
 }
 
 void circle(coord x, coord y, std::uint64_t radius) {
@@ -932,6 +942,8 @@ void outtextxy(coord x, coord y, std::string_view s) {
 void cleardevice() {
     if (!scr.open) return;
     fill_band(0, scr.height, 0, std::size_t(scr.width), 0);
+    // Off the screen too: nothing drawn is seen.
+    platform::text_covered(-65536, -65536, 65536 + 4096 * 80, 65536 + 4096 * 80, -1);
     g.cp_x = 0;
     g.cp_y = 0;
 }

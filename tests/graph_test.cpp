@@ -17,6 +17,7 @@
 #include "platform/cp866.h"
 #include "platform/graph.h"
 #include "platform/private/screen.h"
+#include "platform/private/text_watch.h"
 
 namespace {
 
@@ -851,6 +852,35 @@ TEST_F(Graph, FrameWithThePointer) {
     c.y = -5;
     platform::convert_frame(s, c, frame.data());
     EXPECT_NE(frame[0], red);
+}
+
+// A backend watching the words drawn is told what paints over them: a bar's
+// box as it was given, off the screen too; the reach of a flood, with the
+// border colour it leaves; and for a clear, everything.
+std::vector<std::string> covers;
+void watch_covers(const platform::ShownText& t) {
+    if (t.place == platform::ShownText::Covered)
+        covers.push_back(std::to_string(t.x) + "," + std::to_string(t.y) + " " +
+                         std::to_string(t.width) + "x" + std::to_string(t.height) + " leaves " +
+                         std::to_string(t.colour));
+}
+
+TEST_F(Graph, TellsWhatPaintsOverTheWords) {
+    open(64, 48);
+    covers.clear();
+    platform::watch_text(watch_covers);
+    setfillstyle(solidfill, 2);
+    bar(30, 20, -5, 10);
+    setcolor(4);
+    rectangle(10, 10, 20, 30);
+    floodfill(12, 12, 4);
+    cleardevice();
+    platform::watch_text(nullptr);
+    ASSERT_EQ(covers.size(), 3u);
+    EXPECT_EQ(covers[0], "-5,10 36x11 leaves -1");
+    EXPECT_EQ(covers[1], "11,11 9x19 leaves 4");
+    EXPECT_EQ(covers[2].substr(0, covers[2].find(' ')), "-65536,-65536");
+    EXPECT_NE(covers[2].find("leaves -1"), std::string::npos);
 }
 
 } // namespace

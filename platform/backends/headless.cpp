@@ -296,6 +296,10 @@ void error_write(std::string_view utf8) {
     state().stderr_text.append(utf8);
 }
 
+bool lines_from_keys() {
+    return false;
+}
+
 bool terminal_read_line(std::string& line) {
     auto& s = state();
     if (s.interrupted || s.stdin_lines.empty()) return false;

@@ -43,7 +43,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,6 +50,7 @@
 #include "platform/backends/native_image.h"
 #include "platform/backends/picture_file.h"
 #include "platform/backends/process.h"
+#include "platform/backends/window_input.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
@@ -104,13 +104,10 @@ struct Sdl {
     // Whether the system pointer shows: over the bars only. Kept, so that moves
     // that change nothing do not have SDL tell the display server again.
     bool system_pointer = false;
-    // Translated events waiting to be handed out: typed text may bring several,
-    // and switching text input off takes in everything SDL holds.
-    std::deque<Event> pending;
-    // Buttons whose press was passed on, so that their release is too.
-    bool passed_down[3] = {};
-    // When a poll last found nothing.
-    std::uint64_t found_nothing_at = 0;
+    // Translated events waiting to be handed out (typed text may bring several,
+    // and switching text input off takes in everything SDL holds), and the
+    // buttons passed on.
+    window_input::Window input;
     // The window's title, and until when a notice stands in its place (0: none).
     std::string title;
     std::uint64_t notice_until_us = 0;
@@ -335,19 +332,6 @@ void warp_to_frame(int x, int y) {
     follow_pointer();
 }
 
-void toggle_fullscreen() {
-    if (sdl.fullscreen)
-        to_window();
-    else
-        to_fullscreen();
-    sdl.fullscreen = !sdl.fullscreen;
-    redraw();
-    // SDL puts the pointer back at the same place in the window, which is
-    // elsewhere on the picture now, or off the window; it stays on the pixel
-    // the program knows it on.
-    warp_to_frame(cursor().x, cursor().y);
-}
-
 // The desktop entry's name, in the language its menu shows it in.
 const char* window_title() {
     return tr("Plotter");
@@ -448,74 +432,58 @@ void save_picture() {
     notice(tr("Picture saved: %s", home_as_tilde(full)));
 }
 
-void push(const Event& e) {
-    sdl.pending.push_back(e);
-}
-
-void push_kind(EventKind kind) {
-    push(Event{.kind = kind});
-}
-
-void push_key(Key k) {
-    push(Event{.kind = EventKind::Key, .key = k});
-}
-
 void push_text(const char* utf8) {
     const std::string_view text(utf8);
-    for (std::size_t i = 0; i < text.size();)
-        push(Event{.kind = EventKind::Text, .ch = utf8_next(text, i)});
+    for (std::size_t i = 0; i < text.size();) sdl.input.push_text(utf8_next(text, i));
 }
 
-// Keys that are only held with others (Alt of Alt+F4, Ctrl of Ctrl+F5).
-bool is_modifier(SDL_Keycode sym) {
-    switch (sym) {
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_MODE:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-    case SDLK_SCROLLLOCK:
-        return true;
-    default:
-        return false;
-    }
+// The key as the shared rules name it: by what the layout gives, or by its
+// place (Ctrl+C and Ctrl+V where the layout's letter there is not Latin).
+window_input::KeyName key_name(const SDL_Keysym& k) {
+    using window_input::KeyName;
+    static constexpr window_input::KeyCode<SDL_Keycode> by_key[] = {
+        {SDLK_RETURN, KeyName::Enter},
+        {SDLK_KP_ENTER, KeyName::Enter},
+        {SDLK_BACKSPACE, KeyName::Backspace},
+        {SDLK_ESCAPE, KeyName::Escape},
+        {SDLK_TAB, KeyName::Tab},
+        {SDLK_INSERT, KeyName::Insert},
+        {SDLK_F4, KeyName::F4},
+        {SDLK_F5, KeyName::F5},
+        {SDLK_PAUSE, KeyName::Pause},
+        {SDLK_CANCEL, KeyName::Pause},
+        {SDLK_c, KeyName::C},
+        {SDLK_v, KeyName::V},
+        {SDLK_LSHIFT, KeyName::Modifier},
+        {SDLK_RSHIFT, KeyName::Modifier},
+        {SDLK_LCTRL, KeyName::Modifier},
+        {SDLK_RCTRL, KeyName::Modifier},
+        {SDLK_LALT, KeyName::Modifier},
+        {SDLK_RALT, KeyName::Modifier},
+        {SDLK_LGUI, KeyName::Modifier},
+        {SDLK_RGUI, KeyName::Modifier},
+        {SDLK_MODE, KeyName::Modifier},
+        {SDLK_CAPSLOCK, KeyName::Modifier},
+        {SDLK_NUMLOCKCLEAR, KeyName::Modifier},
+        {SDLK_SCROLLLOCK, KeyName::Modifier}};
+    static constexpr window_input::KeyCode<SDL_Scancode> by_place[] = {
+        {SDL_SCANCODE_C, KeyName::C},
+        {SDL_SCANCODE_V, KeyName::V},
+        {SDL_SCANCODE_PAUSE, KeyName::Pause}};
+    const KeyName name = window_input::key_named(by_key, k.sym);
+    return name != KeyName::Other ? name : window_input::key_named(by_place, k.scancode);
 }
 
 void key_down(const SDL_KeyboardEvent& k) {
-    SDL_Keycode sym = k.keysym.sym;
-    SDL_Scancode code = k.keysym.scancode;
-    bool alt = (k.keysym.mod & KMOD_ALT) != 0;
-    bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
-    bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-    if (alt && enter) {
-        if (!k.repeat) toggle_fullscreen();
-    } else if (alt && sym == SDLK_F4) {
-        push_kind(EventKind::Quit);
-    } else if (ctrl && sym == SDLK_F5) {
-        if (!k.repeat) save_picture();
-    } else if (ctrl && (sym == SDLK_c || code == SDL_SCANCODE_C || sym == SDLK_PAUSE ||
-                        code == SDL_SCANCODE_PAUSE || sym == SDLK_CANCEL)) {
-        push_kind(EventKind::Break);
-    } else if ((ctrl && !alt && (sym == SDLK_v || code == SDL_SCANCODE_V)) ||
-               ((k.keysym.mod & KMOD_SHIFT) && !ctrl && !alt && sym == SDLK_INSERT)) {
-        push(Event{.kind = EventKind::Paste, .button = 0});
-    } else if (enter) {
-        push_key(Key::Enter);
-    } else if (sym == SDLK_BACKSPACE) {
-        push_key(Key::Backspace);
-    } else if (sym == SDLK_ESCAPE) {
-        push_key(Key::Escape);
-    } else if (sym == SDLK_TAB) {
-        push_key(Key::Tab);
-    } else if (!k.repeat && !is_modifier(sym)) {
-        push_kind(EventKind::Other);
-    }
+    const window_input::KeyDown down{.name = key_name(k.keysym),
+                                     .ctrl = (k.keysym.mod & KMOD_CTRL) != 0,
+                                     .alt = (k.keysym.mod & KMOD_ALT) != 0,
+                                     .shift = (k.keysym.mod & KMOD_SHIFT) != 0,
+                                     .meta = (k.keysym.mod & KMOD_GUI) != 0,
+                                     .repeat = k.repeat != 0};
+    sdl.input.key_down(
+        down, {&sdl.fullscreen, to_fullscreen, to_window, redraw, warp_to_frame, save_picture},
+        cursor().x, cursor().y);
 }
 
 int button_number(Uint8 b) {
@@ -534,20 +502,10 @@ int button_number(Uint8 b) {
 void mouse_event(EventKind kind, int wx, int wy, int button) {
     const layout::FramePoint p = layout::to_frame(view(), wx, wy);
     show_system_pointer(!p.inside);
-    if (kind == EventKind::ButtonDown) {
-        if (!p.inside) {
-            push_kind(EventKind::Other); // answers the wait at the end only
-            return;
-        }
-        sdl.passed_down[button] = true;
-    } else if (kind == EventKind::ButtonUp) {
-        if (!p.inside && !sdl.passed_down[button]) return;
-        sdl.passed_down[button] = false;
-    }
-    push(Event{.kind = kind, .x = p.x, .y = p.y, .button = button});
+    sdl.input.pointer(kind, p, button);
     // The middle button pastes the selection, as on any X desktop.
-    if (kind == EventKind::ButtonDown && button == 2)
-        push(Event{.kind = EventKind::Paste, .button = 2});
+    if (kind == EventKind::ButtonDown && button == 2 && p.inside)
+        sdl.input.queue.push(Event{.kind = EventKind::Paste, .button = 2});
 }
 
 // Drivers that give a window: SDL's others (dummy, offscreen, evdev, ...) draw
@@ -580,7 +538,8 @@ void wake_from_interrupt() {
 }
 
 void take_interrupt() {
-    if (process::take_interrupt()) push(Event{.kind = EventKind::Break, .terminal = true});
+    if (process::take_interrupt())
+        sdl.input.queue.push(Event{.kind = EventKind::Break, .terminal = true});
 }
 
 void translate(const SDL_Event& ev) {
@@ -602,12 +561,13 @@ void translate(const SDL_Event& ev) {
     case SDL_KEYDOWN:
         key_down(ev.key);
         break;
-    case SDL_TEXTINPUT:
-        // Ctrl with a letter of a non-Latin layout (Ctrl+V on a Russian one)
-        // still gives the letter as text; a shortcut types nothing.
-        if ((SDL_GetModState() & KMOD_CTRL) && !(SDL_GetModState() & KMOD_ALT)) break;
-        push_text(ev.text.text);
+    case SDL_TEXTINPUT: {
+        const SDL_Keymod mod = SDL_GetModState();
+        if (window_input::types_text((mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
+                                     (mod & KMOD_GUI) != 0))
+            push_text(ev.text.text);
         break;
+    }
     case SDL_WINDOWEVENT:
         switch (ev.window.event) {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -633,7 +593,7 @@ void translate(const SDL_Event& ev) {
         }
         break;
     case SDL_QUIT:
-        push_kind(EventKind::Quit);
+        sdl.input.push(EventKind::Quit);
         break;
     default:
         break;
@@ -787,25 +747,15 @@ void present(const std::uint32_t* rgb, int width, int height, int first_row, int
 }
 
 bool next_event(Event& e, int timeout_ms) {
-    // The program polls in a tight loop; asking the display server on every
-    // poll would keep a core busy for nothing. A poll that found nothing is
-    // good for a quarter of a millisecond.
     take_interrupt();
     const std::uint64_t start = now_us();
-    if (timeout_ms == 0 && sdl.pending.empty() && start - sdl.found_nothing_at < 250) return false;
+    if (sdl.input.poll_answered(timeout_ms, start)) return false;
     end_notice_if_due();
     const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
-    // A bounded wait is the program resting until the next refresh: moves of
-    // the pointer alone do not end it early, but come together at its end, as
-    // the cursor shows at most once a refresh anyway. A press, a key or
-    // anything else ends it at once.
-    const auto only_moves = [] {
-        return std::all_of(sdl.pending.begin(), sdl.pending.end(),
-                           [](const Event& p) { return p.kind == EventKind::MouseMove; });
-    };
     // Output kept for a full pipe is offered again every refresh meanwhile.
     const int kept_ms = std::max(1, static_cast<int>(sdl.refresh_interval_us / 1000));
-    while (sdl.pending.empty() || (timeout_ms > 0 && only_moves() && left_ms() > 0)) {
+    while (sdl.input.step(timeout_ms, std::int64_t{left_ms()} * 1000) !=
+           window_input::Step::hand_out) {
         if (!sdl.window) return false;
         const bool kept = process::output_kept();
         if (kept) process::send_kept();
@@ -828,15 +778,13 @@ bool next_event(Event& e, int timeout_ms) {
         }
         if (!got && kept && (timeout_ms < 0 || left_ms() > 0)) continue;
         if (!got) {
-            if (!sdl.pending.empty()) break;
-            sdl.found_nothing_at = now_us();
+            if (!sdl.input.queue.empty()) break;
+            sdl.input.found_nothing_us = now_us();
             return false;
         }
         translate(ev);
     }
-    e = sdl.pending.front();
-    sdl.pending.pop_front();
-    return true;
+    return sdl.input.queue.pop(e);
 }
 
 void text_input(bool on) {
@@ -877,6 +825,10 @@ void error_write(std::string_view utf8) {
 
 bool terminal_read_line(std::string& line) {
     return process::read_line(line);
+}
+
+bool lines_from_keys() {
+    return false;
 }
 
 bool paste_text(int source, std::string& utf8) {

@@ -10,17 +10,23 @@
 //     the same geometry.
 //  4. present: copy what changed into the window; never wait for the display
 //     longer than it takes to hand the frame over.
-//  5. next_event: translate the system's input into Event values: moves and
-//     presses in frame pixels (presses over the bars as Other), Enter,
-//     Backspace, Escape and Tab as keys, typed characters as Text (only while
-//     text_input is on), Ctrl+C and Ctrl+Break as Break (an interrupt from a
-//     terminal as Break with terminal set), Ctrl+V and Shift+Insert as Paste,
-//     closing as Quit, any other key as Other. A poll must cost next to
-//     nothing; a wait must sleep.
+//  5. next_event: translate the system's input into the shared rules of
+//     window_input.h and decide nothing of its own: keep a window_input::Window;
+//     give each pointer event to its pointer() in frame pixels (layout.h's
+//     to_frame: it drops or turns the presses over the bars), each key going
+//     down to its key_down() as a KeyDown (the key's name and modifiers: it
+//     picks Break, Paste, Quit, the keys of a line, Other, and calls the window
+//     back for Alt+Enter and Ctrl+F5), typed characters to push_text() while
+//     text_input is on and types_text() says so, closing as Quit, an interrupt
+//     from a terminal as Break with terminal set. Hand events out of its queue
+//     as step() says, after poll_answered(): a poll must cost next to nothing,
+//     a wait must sleep.
 //  6. now_us, refresh_us: a monotonic clock and the display's refresh interval.
 //  7. terminal_write, error_write, terminal_read_line: the terminal, if there
-//     is one, written without ever blocking; UTF-8 at the seam. paste_text:
-//     the clipboard's text.
+//     is one, written without ever blocking; UTF-8 at the seam. Where there is
+//     none to read lines from (a page), lines_from_keys says so, and the
+//     console edits them from the keys and tells them through watch_text.
+//     paste_text: the clipboard's text.
 //  8. language: the person's language for messages of our own (the system's
 //     setting for its own words; platform/language.h takes it from there).
 //  9. announce_end, end_program: say that the program has ended (a title, a
@@ -95,6 +101,10 @@ void error_write(std::string_view utf8) {
 
 bool terminal_read_line(std::string& line) {
     return static_cast<bool>(std::getline(std::cin, line));
+}
+
+bool lines_from_keys() {
+    return false;
 }
 
 bool paste_text(int, std::string&) {

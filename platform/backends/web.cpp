@@ -46,10 +46,10 @@
 #include <vector>
 
 #include "platform/backends/png.h"
+#include "platform/backends/window_input.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
-#include "platform/private/ring.h"
 #include "platform/private/screen.h"
 #include "platform/private/text_watch.h"
 
@@ -277,11 +277,14 @@ EM_JS(void, js_read_lines, (), {
     field.focus({preventScroll : true});
 });
 
-EM_JS(void, js_echo, (const char* utf8, int length), {
+// No canvas: the line being read, as the console holds it, stands at the end
+// of the console, after what it held when the read began (begin).
+EM_JS(void, js_echo_line, (int begin, const char* utf8, int length), {
     var area = document.getElementById("console");
     if (!area) return;
     area.hidden = false;
-    area.value += UTF8ToString(utf8, length);
+    if (begin) Module.plotterLineStart = area.value.length;
+    area.value = area.value.slice(0, Module.plotterLineStart) + UTF8ToString(utf8, length);
 });
 
 // The live region (<div id="spoken" aria-live="polite">) mirrors the words of
@@ -366,8 +369,8 @@ std::uint64_t clock_us() {
 constexpr std::uint64_t busy_slice_us = 12000;
 
 // The strings drawn since the person last did something (a press, a release,
-// a key): those a read begins under, still to be seen, are its caption and
-// its prompt.
+// a key), and not painted over since: those a read begins under are its
+// caption and its prompt.
 struct Drawn {
     std::string cp866;
     int x, y, width, height, colour;
@@ -390,6 +393,7 @@ struct Web {
     bool touch_used = false;
     bool keys_typed = false; // a keyboard's keys (not a device keyboard's text) came
     bool keys_wanted = false;
+    bool reading_lines = false; // no canvas: a line of standard input is typed
     std::vector<Drawn> drawn_lately;
     // Words of the panel and the readout drawn since they were last told, the
     // caption of the curve being drawn, what its read asked and the answers.
@@ -398,6 +402,7 @@ struct Web {
     std::uint64_t told_us = 0;
     Drawn caption;
     bool caption_pending = false;
+    bool caption_seen = false; // not painted over yet
     std::string prompt, answers;
     std::string typed; // the line being read, as the console echoes it
     // The picture as the program first waited with it, and where words have
@@ -406,7 +411,7 @@ struct Web {
     bool first_kept = false;
     std::vector<std::uint8_t> worded;
     // Translated events waiting to be handed out.
-    Ring<Event, 1024> pending;
+    window_input::Queue pending;
     // The text of the browser's last paste, a few lines' worth.
     std::string pasted;
 };
@@ -416,28 +421,7 @@ constexpr std::size_t pasted_kept = 1024;
 Web web;
 
 void push(const Event& e) {
-    if (web.ended) return;
-    // Consecutive moves only matter for where they end.
-    Event* last = web.pending.back();
-    if (e.kind == EventKind::MouseMove && last && last->kind == EventKind::MouseMove) {
-        *last = e;
-        return;
-    }
-    if (web.pending.full()) {
-        // The oldest move gives way: a later position stands for it.
-        Ring<Event, 1024> rest;
-        bool dropped = false;
-        Event held;
-        while (web.pending.pop(held)) {
-            if (!dropped && held.kind == EventKind::MouseMove) {
-                dropped = true;
-                continue;
-            }
-            rest.push(held);
-        }
-        web.pending = rest;
-    }
-    if (!web.pending.push(e)) return;
+    if (web.ended || !web.pending.push(e)) return;
     js_wake();
 }
 
@@ -489,10 +473,46 @@ void save_picture() {
                     tr("Picture saved: %s (in the browser's downloads)"));
 }
 
-// True when the key is the program's, so that the browser does nothing with it
-// (Backspace going back a page, Space scrolling, Esc, Enter).
 void keypad_update();
 
+// The key as the shared rules name it: by its name in the layout, or by its
+// place (Ctrl+C where the layout's letter there is not Latin).
+window_input::KeyName key_name(std::string_view key, std::string_view code) {
+    using window_input::KeyName;
+    static constexpr window_input::KeyCode<std::string_view> by_key[] = {
+        {"Enter", KeyName::Enter},
+        {"Backspace", KeyName::Backspace},
+        {"Escape", KeyName::Escape},
+        {"Esc", KeyName::Escape},
+        {"Tab", KeyName::Tab},
+        {"Insert", KeyName::Insert},
+        {"F4", KeyName::F4},
+        {"F5", KeyName::F5},
+        {"Pause", KeyName::Pause},
+        {"Cancel", KeyName::Pause},
+        {"c", KeyName::C},
+        {"C", KeyName::C},
+        {"v", KeyName::V},
+        {"V", KeyName::V},
+        {"Shift", KeyName::Modifier},
+        {"Control", KeyName::Modifier},
+        {"Alt", KeyName::Modifier},
+        {"AltGraph", KeyName::Modifier},
+        {"Meta", KeyName::Modifier},
+        {"OS", KeyName::Modifier},
+        {"CapsLock", KeyName::Modifier},
+        {"NumLock", KeyName::Modifier},
+        {"ScrollLock", KeyName::Modifier}};
+    static constexpr window_input::KeyCode<std::string_view> by_place[] = {
+        {"KeyC", KeyName::C}, {"KeyV", KeyName::V}, {"Pause", KeyName::Pause}};
+    const KeyName name = window_input::key_named(by_key, key);
+    return name != KeyName::Other ? name : window_input::key_named(by_place, code);
+}
+
+// True when the key is the program's, so that the browser does nothing with it
+// (Backspace going back a page, Space scrolling, Esc, Enter). The browser
+// keeps its own keys: its paste (the paste event brings the text), Alt+F4,
+// and Alt+Enter, as a page cannot switch the screen.
 EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
     const bool ctrl = k->ctrlKey != 0, alt = k->altKey != 0, meta = k->metaKey != 0;
     const std::string key = k->key;
@@ -504,40 +524,44 @@ EM_BOOL key_down(int, const EmscriptenKeyboardEvent* k, void*) {
         web.keys_typed = true;
         keypad_update();
     }
-    if (ctrl && !alt &&
-        (key == "c" || key == "C" || code == "KeyC" || key == "Pause" || key == "Cancel" ||
-         code == "Pause")) {
+    using window_input::Action;
+    const Action a = window_input::key_action({.name = key_name(key, code),
+                                               .ctrl = ctrl,
+                                               .alt = alt,
+                                               .shift = k->shiftKey != 0,
+                                               .meta = meta,
+                                               .repeat = k->repeat != 0});
+    switch (a) {
+    case Action::SavePicture:
+        save_picture();
+        return EM_TRUE;
+    case Action::Held:
+        return EM_TRUE;
+    // Tab separates numbers; while nothing is read it moves the focus as usual.
+    case Action::Tab:
+        if (ctrl || alt || meta || !web.keys_wanted) return EM_FALSE;
+        [[fallthrough]];
+    case Action::Enter:
+    case Action::Backspace:
+    case Action::Escape:
+    case Action::Break: {
         Event e;
-        e.kind = EventKind::Break;
+        window_input::key_event(a, e);
         push(e);
         return EM_TRUE;
     }
-    // Ctrl+F5 saves the picture, as in the window; F5 alone reloads the page.
-    if (ctrl && !alt && key == "F5") {
-        if (!k->repeat) save_picture();
-        return EM_TRUE;
-    }
-    if (key == "Enter") {
-        push_key(Key::Enter);
-        return EM_TRUE;
-    }
-    if (key == "Backspace") {
-        push_key(Key::Backspace);
-        return EM_TRUE;
-    }
-    // Tab separates numbers; while nothing is read it moves the focus as usual.
-    if (key == "Tab" && !ctrl && !alt && !meta && web.keys_wanted) {
-        push_key(Key::Tab);
-        return EM_TRUE;
-    }
-    if (key == "Escape" || key == "Esc") {
-        push_key(Key::Escape);
-        return EM_TRUE;
+    case Action::Paste:
+    case Action::Quit:
+    case Action::Fullscreen:
+        return EM_FALSE;
+    case Action::None:
+    case Action::Other:
+        break;
     }
     // A character typed, AltGr's included (Ctrl and Alt together); shortcuts
     // with Ctrl or the command key stay the browser's.
     const char32_t c = single_character(k->key);
-    if (c >= 0x20 && !meta && (!ctrl || alt)) {
+    if (window_input::is_text(c) && window_input::types_text(ctrl, alt, meta)) {
         push_text(c);
         return EM_TRUE;
     }
@@ -621,10 +645,27 @@ void mark_worded(int x, int y, int w, int h) {
                     std::uint8_t{1});
 }
 
+// The strings painted over are no longer seen.
+void forget_covered(const ShownText& t) {
+    const auto covered = [&](const Drawn& d) {
+        return d.colour != t.colour && d.x >= t.x && d.y >= t.y && d.x + d.width <= t.x + t.width &&
+               d.y + d.height <= t.y + t.height;
+    };
+    std::erase_if(web.drawn_lately, covered);
+    std::erase_if(web.to_tell, covered);
+    if (covered(web.caption)) web.caption_seen = false;
+}
+
 void text_watched(const ShownText& t) {
+    if (t.place == ShownText::Covered) {
+        forget_covered(t);
+        return;
+    }
     mark_worded(t.x, t.y, t.width, t.height);
     if (t.place == ShownText::Typed) {
         web.typed = to_utf8(t.cp866);
+        if (web.reading_lines)
+            js_echo_line(0, web.typed.data(), static_cast<int>(web.typed.size()));
         js_show_typed(web.typed.data(), static_cast<int>(web.typed.size()));
         say(1, web.typed);
         return;
@@ -638,6 +679,7 @@ void text_watched(const ShownText& t) {
     if (t.x == caption_x && t.y == caption_y) {
         web.caption = web.drawn_lately.back();
         web.caption_pending = true;
+        web.caption_seen = true;
         web.prompt.clear();
         web.answers.clear();
     } else if (in_panel(t.x, t.y) || in_readout(t.x, t.y)) {
@@ -649,22 +691,6 @@ void text_watched(const ShownText& t) {
         else
             web.to_tell.push_back(web.drawn_lately.back());
     }
-}
-
-// Whether a drawn string may still be seen: its colour is still in its box.
-// One painted over (a menu's caption under the panel cleared for a prompt) is not.
-bool still_seen(const Drawn& d) {
-    const Screen& s = screen();
-    if (s.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
-        return false;
-    const int x0 = std::max(d.x, 0), y0 = std::max(d.y, 0);
-    const int x1 = std::min(d.x + d.width, s.width), y1 = std::min(d.y + d.height, s.height);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (s.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) +
-                         static_cast<std::size_t>(x)] == d.colour)
-                return true;
-    return false;
 }
 
 // An event handed to the program: the words drawn before it are no longer
@@ -691,11 +717,10 @@ void want_keys(bool on) {
         return;
     }
     std::string lines, last;
-    for (const Drawn& d : web.drawn_lately)
-        if (still_seen(d)) {
-            last = to_utf8(d.cp866);
-            lines += (lines.empty() ? "" : "\n") + last;
-        }
+    for (const Drawn& d : web.drawn_lately) {
+        last = to_utf8(d.cp866);
+        lines += (lines.empty() ? "" : "\n") + last;
+    }
     if (!lines.empty()) web.prompt = last;
     web.drawn_lately.clear();
     web.to_tell.clear();
@@ -740,16 +765,14 @@ int tell_words(std::uint64_t now) {
     if (now - web.told_us < tell_every_us)
         return more ? static_cast<int>((web.told_us + tell_every_us - now + 999) / 1000) : -1;
     std::string text;
-    if (web.caption_pending && !web.keys_wanted && !still_seen(web.caption)) {
+    if (web.caption_pending && !web.keys_wanted && !web.caption_seen) {
         web.caption_pending = false;
         const std::string named = named_answers();
         text = "График " + to_utf8(web.caption.cp866) + (named.empty() ? "" : ": " + named);
     } else if (!web.to_tell.empty()) {
         // The panel's words first, the readout's on a line of their own.
         std::vector<Drawn> seen;
-        for (const Drawn& d : web.to_tell)
-            if (still_seen(d)) seen.push_back(d);
-        web.to_tell.clear();
+        seen.swap(web.to_tell);
         // A few strings: sorted in place by insertion.
         for (std::size_t i = 1; i < seen.size(); ++i)
             for (std::size_t j = i;
@@ -817,9 +840,20 @@ void present(const std::uint32_t* rgb, int width, int height, int first_row, int
     js_present(web.rgba.data(), width, height, left, top, right - left, bottom - top);
 }
 
+// Without a canvas the lines of standard input are read this way too: typed
+// into the text field, and standing in the console.
 void text_input(bool on) {
     set_up_page();
-    want_keys(on);
+    if (web.display) {
+        want_keys(on);
+    } else if (on && !web.reading_lines) {
+        web.reading_lines = true;
+        js_read_lines();
+        js_echo_line(1, "", 0);
+    } else if (!on && web.reading_lines) {
+        web.reading_lines = false;
+        js_terminal_write("\n", 1);
+    }
 }
 
 // A query (timeout_ms 0) reads the clock once, and the present that follows
@@ -845,15 +879,18 @@ bool next_event(Event& e, int timeout_ms) {
     }
     if (pop(e)) return true;
     if (timeout_ms < 0) {
-        while (web.pending.size() == 0) {
+        while (web.pending.empty()) {
             suspend(due);
             due = tell_words(web.last_turn_us);
         }
         return pop(e);
     }
     const std::uint64_t deadline = now + static_cast<std::uint64_t>(timeout_ms) * 1000u;
-    while (web.pending.size() == 0) {
-        if (now >= deadline) break;
+    const auto left_us = [&] {
+        return static_cast<std::int64_t>(deadline) - static_cast<std::int64_t>(now);
+    };
+    while (window_input::next_step(web.pending.empty(), web.pending.only_moves(), timeout_ms,
+                                   left_us()) == window_input::Step::wait) {
         const int left = static_cast<int>((deadline - now + 999) / 1000);
         suspend(due > 0 && due < left ? due : left);
         now = web.last_turn_us;
@@ -891,29 +928,14 @@ bool paste_text(int source, std::string& utf8) {
     return true;
 }
 
-// A line typed on the page, echoed to the console; a page's input never ends.
-bool terminal_read_line(std::string& line) {
-    set_up_page();
-    js_read_lines();
-    line.clear();
-    Event e;
-    for (;;) {
-        if (!next_event(e, -1)) continue;
-        if (e.kind == EventKind::Text) {
-            std::string c;
-            append_utf8(c, e.ch);
-            line += c;
-            js_echo(c.data(), static_cast<int>(c.size()));
-        } else if (e.kind == EventKind::Key && e.key == Key::Backspace && !line.empty()) {
-            // Back over a whole UTF-8 sequence.
-            while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80)
-                line.pop_back();
-            if (!line.empty()) line.pop_back();
-        } else if (e.kind == EventKind::Key && e.key == Key::Enter) {
-            js_echo("\n", 1);
-            return true;
-        }
-    }
+// A page has no standard input: its lines are typed on the page, and the
+// console edits them from the keys (text_input).
+bool lines_from_keys() {
+    return true;
+}
+
+bool terminal_read_line(std::string&) {
+    return false;
 }
 
 Language language() {

@@ -73,6 +73,7 @@
 #include "platform/backends/native_image.h"
 #include "platform/backends/png.h"
 #include "platform/backends/process.h"
+#include "platform/backends/window_input.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
 #include "platform/private/screen.h"
@@ -108,15 +109,13 @@ struct Win32 {
     std::uint32_t* buffer_pixels = nullptr;
     int buffer_w = 0, buffer_h = 0;
     bool stale = true; // the buffer needs all of it drawn anew
-    // Translated events waiting to be handed out.
-    std::deque<Event> pending;
-    bool passed_down[3] = {};
+    // Translated events waiting to be handed out, and the buttons passed on.
+    window_input::Window input;
     bool text_on = false;
     char16_t high_surrogate = 0;
     // The client point the pointer was last moved to, whose move is not passed on.
     bool warped = false;
     POINT warp_point{};
-    std::uint64_t found_nothing_at = 0;
     // Waits: the precise timer (null where there is none) and the interrupt's event.
     HANDLE timer = nullptr;
     HANDLE wake = nullptr;
@@ -166,7 +165,7 @@ void take_interrupt() {
     if (!w.wake) return;
     ResetEvent(w.wake);
     if (process::take_interrupt())
-        w.pending.push_back(Event{.kind = EventKind::Break, .terminal = true});
+        w.input.queue.push(Event{.kind = EventKind::Break, .terminal = true});
 }
 
 // --- The picture ---
@@ -360,25 +359,11 @@ void warp_to_frame(int x, int y) {
     MSG m;
     while (PeekMessageW(&m, w.window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
     }
-    w.pending.erase(std::remove_if(w.pending.begin(), w.pending.end(),
-                                   [](const Event& e) { return e.kind == EventKind::MouseMove; }),
-                    w.pending.end());
+    w.input.queue.drop_moves();
     if (SetCursorPos(p.x, p.y)) {
         w.warped = true;
         w.warp_point = POINT{wx, wy};
     }
-}
-
-void toggle_fullscreen() {
-    if (w.fullscreen)
-        to_window();
-    else
-        to_fullscreen();
-    w.fullscreen = !w.fullscreen;
-    redraw();
-    // The pointer stays on the pixel the program knows it on, which is
-    // elsewhere in the window now.
-    warp_to_frame(cursor().x, cursor().y);
 }
 
 // --- The picture file ---
@@ -510,71 +495,63 @@ void save_picture() {
 
 // --- Input ---
 
-void push(const Event& e) {
-    w.pending.push_back(e);
+// The key as the shared rules name it: by its virtual key, or by its place
+// (Ctrl+C and Ctrl+V where the layout's letter there is not Latin).
+window_input::KeyName key_name(WPARAM vk, unsigned scan) {
+    using window_input::KeyName;
+    // The input method's stand-in for a key it takes (VK_PROCESSKEY) is held
+    // with others too.
+    static constexpr window_input::KeyCode<WPARAM> by_key[] = {{VK_RETURN, KeyName::Enter},
+                                                               {VK_BACK, KeyName::Backspace},
+                                                               {VK_ESCAPE, KeyName::Escape},
+                                                               {VK_TAB, KeyName::Tab},
+                                                               {VK_INSERT, KeyName::Insert},
+                                                               {VK_F4, KeyName::F4},
+                                                               {VK_F5, KeyName::F5},
+                                                               {VK_PAUSE, KeyName::Pause},
+                                                               {VK_CANCEL, KeyName::Pause},
+                                                               {'C', KeyName::C},
+                                                               {'V', KeyName::V},
+                                                               {VK_SHIFT, KeyName::Modifier},
+                                                               {VK_CONTROL, KeyName::Modifier},
+                                                               {VK_MENU, KeyName::Modifier},
+                                                               {VK_LSHIFT, KeyName::Modifier},
+                                                               {VK_RSHIFT, KeyName::Modifier},
+                                                               {VK_LCONTROL, KeyName::Modifier},
+                                                               {VK_RCONTROL, KeyName::Modifier},
+                                                               {VK_LMENU, KeyName::Modifier},
+                                                               {VK_RMENU, KeyName::Modifier},
+                                                               {VK_LWIN, KeyName::Modifier},
+                                                               {VK_RWIN, KeyName::Modifier},
+                                                               {VK_CAPITAL, KeyName::Modifier},
+                                                               {VK_NUMLOCK, KeyName::Modifier},
+                                                               {VK_SCROLL, KeyName::Modifier},
+                                                               {VK_PROCESSKEY, KeyName::Modifier}};
+    static constexpr window_input::KeyCode<unsigned> by_place[] = {{0x2E, KeyName::C},
+                                                                   {0x2F, KeyName::V}};
+    const KeyName name = window_input::key_named(by_key, vk);
+    return name != KeyName::Other ? name : window_input::key_named(by_place, scan);
 }
 
-void push_kind(EventKind kind) {
-    push(Event{.kind = kind});
+// Ctrl and Alt as they are held now; AltGr is both.
+bool ctrl_held() {
+    return GetKeyState(VK_CONTROL) < 0;
+}
+bool alt_held() {
+    return GetKeyState(VK_MENU) < 0;
 }
 
-void push_key(Key k) {
-    push(Event{.kind = EventKind::Key, .key = k});
-}
-
-// Keys that are only held with others (Alt of Alt+F4, Ctrl of Ctrl+F5), and
-// the input method's stand-in for a key it takes.
-bool is_modifier(WPARAM vk) {
-    switch (vk) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-    case VK_LMENU:
-    case VK_RMENU:
-    case VK_LWIN:
-    case VK_RWIN:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_PROCESSKEY:
-        return true;
-    default:
-        return false;
-    }
-}
-
+// alt: the message says Alt is held (bit 29).
 void key_down(WPARAM vk, LPARAM lp, bool alt) {
-    const bool repeat = (lp & (LPARAM{1} << 30)) != 0;
-    const auto scan = static_cast<unsigned>((lp >> 16) & 0xFF);
-    // AltGr is Ctrl+Alt: what it types is no Ctrl+ key.
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
-    if (alt && vk == VK_RETURN) {
-        if (!repeat) toggle_fullscreen();
-    } else if (alt && vk == VK_F4) {
-        push_kind(EventKind::Quit);
-    } else if (ctrl && vk == VK_F5) {
-        if (!repeat) save_picture();
-    } else if (ctrl && (vk == 'C' || scan == 0x2E || vk == VK_CANCEL || vk == VK_PAUSE)) {
-        push_kind(EventKind::Break);
-    } else if ((ctrl && (vk == 'V' || scan == 0x2F)) ||
-               (vk == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 &&
-                !alt)) {
-        push(Event{.kind = EventKind::Paste, .button = 0});
-    } else if (vk == VK_RETURN) {
-        push_key(Key::Enter);
-    } else if (vk == VK_BACK) {
-        push_key(Key::Backspace);
-    } else if (vk == VK_ESCAPE) {
-        push_key(Key::Escape);
-    } else if (vk == VK_TAB) {
-        push_key(Key::Tab);
-    } else if (!repeat && !is_modifier(vk)) {
-        push_kind(EventKind::Other);
-    }
+    const window_input::KeyDown down{.name = key_name(vk, static_cast<unsigned>((lp >> 16) & 0xFF)),
+                                     .ctrl = ctrl_held(),
+                                     .alt = alt || alt_held(),
+                                     .shift = GetKeyState(VK_SHIFT) < 0,
+                                     .meta = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0,
+                                     .repeat = (lp & (LPARAM{1} << 30)) != 0};
+    w.input.key_down(down,
+                     {&w.fullscreen, to_fullscreen, to_window, redraw, warp_to_frame, save_picture},
+                     cursor().x, cursor().y);
 }
 
 void typed(WPARAM unit) {
@@ -589,28 +566,17 @@ void typed(WPARAM unit) {
         c = 0x10000 + ((char32_t{w.high_surrogate} - 0xD800) << 10) + (u - 0xDC00);
     }
     w.high_surrogate = 0;
-    // Control characters come as keys (Enter, Ctrl+C), never as text.
-    if (c < 0x20 || c == 0x7F || !w.text_on) return;
-    push(Event{.kind = EventKind::Text, .ch = c});
+    if (!w.text_on || !window_input::types_text(ctrl_held(), alt_held(), false)) return;
+    w.input.push_text(c);
 }
 
 void mouse_event(EventKind kind, int cx, int cy, int button) {
-    const layout::FramePoint p = layout::to_frame(view(), cx, cy);
     if (kind == EventKind::MouseMove) {
         const bool own = w.warped && cx == w.warp_point.x && cy == w.warp_point.y;
         w.warped = false;
         if (own) return;
-    } else if (kind == EventKind::ButtonDown) {
-        if (!p.inside) {
-            push_kind(EventKind::Other); // answers the wait at the end only
-            return;
-        }
-        w.passed_down[button] = true;
-    } else if (kind == EventKind::ButtonUp) {
-        if (!p.inside && !w.passed_down[button]) return;
-        w.passed_down[button] = false;
     }
-    push(Event{.kind = kind, .x = p.x, .y = p.y, .button = button});
+    w.input.pointer(kind, layout::to_frame(view(), cx, cy), button);
 }
 
 // Buttons passed down whose release went elsewhere (the capture was taken
@@ -621,15 +587,20 @@ void release_lost_buttons() {
     GetCursorPos(&p);
     ScreenToClient(w.window, &p);
     for (int b = 0; b < 3; ++b)
-        if (w.passed_down[b] && GetAsyncKeyState(keys[b]) >= 0)
+        if (w.input.buttons.held(b) && GetAsyncKeyState(keys[b]) >= 0)
             mouse_event(EventKind::ButtonUp, p.x, p.y, b);
 }
 
-void button(HWND hwnd, EventKind kind, WPARAM held, LPARAM lp, int b) {
-    if (kind == EventKind::ButtonDown) SetCapture(hwnd);
+// A press or release message of the left, right or middle button.
+void button(HWND hwnd, UINT msg, WPARAM held, LPARAM lp) {
+    const bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+    const EventKind kind = down ? EventKind::ButtonDown : EventKind::ButtonUp;
+    const int b = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP   ? 0
+                  : msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP ? 1
+                                                                 : 2;
+    if (down) SetCapture(hwnd);
     mouse_event(kind, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), b);
-    if (kind == EventKind::ButtonUp && (held & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0)
-        ReleaseCapture();
+    if (!down && (held & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) ReleaseCapture();
 }
 
 // The system pointer over the bars only.
@@ -644,7 +615,7 @@ void set_pointer_shape() {
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CLOSE:
-        push_kind(EventKind::Quit);
+        w.input.push(EventKind::Quit);
         return 0;
     case WM_ERASEBKGND:
         return 1; // the bars are part of the picture
@@ -664,22 +635,12 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         mouse_event(EventKind::MouseMove, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), 0);
         return 0;
     case WM_LBUTTONDOWN:
-        button(hwnd, EventKind::ButtonDown, wp, lp, 0);
-        return 0;
     case WM_LBUTTONUP:
-        button(hwnd, EventKind::ButtonUp, wp, lp, 0);
-        return 0;
     case WM_RBUTTONDOWN:
-        button(hwnd, EventKind::ButtonDown, wp, lp, 1);
-        return 0;
     case WM_RBUTTONUP:
-        button(hwnd, EventKind::ButtonUp, wp, lp, 1);
-        return 0;
     case WM_MBUTTONDOWN:
-        button(hwnd, EventKind::ButtonDown, wp, lp, 2);
-        return 0;
     case WM_MBUTTONUP:
-        button(hwnd, EventKind::ButtonUp, wp, lp, 2);
+        button(hwnd, msg, wp, lp);
         return 0;
     case WM_CAPTURECHANGED:
         if (w.window) release_lost_buttons();
@@ -849,34 +810,24 @@ bool next_event(Event& e, int timeout_ms) {
     start_process();
     take_interrupt();
     const std::uint64_t start = now_us();
-    // The program polls in a tight loop; asking the system on every poll would
-    // keep a core busy for nothing. A poll that found nothing is good for a
-    // quarter of a millisecond.
-    if (timeout_ms == 0 && w.pending.empty() && start - w.found_nothing_at < 250) return false;
+    if (w.input.poll_answered(timeout_ms, start)) return false;
     const auto left_us = [&] {
         return std::int64_t{timeout_ms} * 1000 - static_cast<std::int64_t>(now_us() - start);
-    };
-    // A bounded wait is the program resting until the next refresh: moves of
-    // the pointer alone do not end it early, but come together at its end.
-    const auto only_moves = [] {
-        return std::all_of(w.pending.begin(), w.pending.end(),
-                           [](const Event& p) { return p.kind == EventKind::MouseMove; });
     };
     for (;;) {
         while (take_message()) {
         }
         take_interrupt();
-        const bool over = timeout_ms == 0 || (timeout_ms > 0 && left_us() <= 0);
-        if (!w.pending.empty() && (over || timeout_ms < 0 || !only_moves())) break;
-        if (over) {
-            w.found_nothing_at = now_us();
+        const std::int64_t left = left_us();
+        const window_input::Step step = w.input.step(timeout_ms, left);
+        if (step == window_input::Step::hand_out) break;
+        if (step == window_input::Step::give_up) {
+            w.input.found_nothing_us = now_us();
             return false;
         }
-        wait_for_input(timeout_ms < 0 ? -1 : left_us());
+        wait_for_input(timeout_ms < 0 ? -1 : left);
     }
-    e = w.pending.front();
-    w.pending.pop_front();
-    return true;
+    return w.input.queue.pop(e);
 }
 
 void text_input(bool on) {
@@ -917,6 +868,10 @@ void terminal_write(std::string_view utf8) {
 void error_write(std::string_view utf8) {
     start_process();
     process::write_error(utf8);
+}
+
+bool lines_from_keys() {
+    return false;
 }
 
 bool terminal_read_line(std::string& line) {

@@ -95,6 +95,12 @@ void error_write(std::string_view utf8);
 // One line of standard input as UTF-8, without its end. False at the end of
 // input, and also when an interrupt cut the read short (a Break event follows).
 bool terminal_read_line(std::string& line);
+// Whether standard input's lines are typed as keys instead (a page, which has
+// no terminal): the console then edits each as it edits a line read in the
+// window, from the events between text_input(true) and text_input(false),
+// and tells the line as it stands through watch_text; terminal_read_line is
+// not called.
+bool lines_from_keys();
 
 // The text a Paste event asks for, from source 0 (the clipboard) or 2 (the
 // primary selection), as UTF-8; false when there is none. Called only while a

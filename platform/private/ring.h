@@ -31,6 +31,7 @@ template <typename T, std::size_t N> class Ring {
     std::size_t size() const { return count_; }
     bool full() const { return count_ == N; }
     T& at(std::size_t i) { return items_[(head_ + i) % N]; }
+    const T& at(std::size_t i) const { return items_[(head_ + i) % N]; }
     void clear() { head_ = count_ = 0; }
 
   private:
