@@ -1,40 +1,22 @@
-# The desktop: the window's geometry and input rules, picture files, the process's edges and
-# its code addresses (POSIX), the PNG writer (zlib), shared by the window backend, the headless one, the icon
-# tool and the tests; the SDL2 window backend and the plotter; installing it
-# and packaging it for Debian: the program, a desktop entry, icons drawn at
-# build time by the plotter's own graphics operations (tools/icon.cpp) and a
-# manual page.
+# The desktop: the plotter with the SDL2 window backend (platform_sdl,
+# backends.cmake); installing it and packaging it for Debian: the program, a
+# desktop entry, icons drawn at build time by the plotter's own graphics
+# operations (tools/icon.cpp) and a manual page.
 #
 #   cmake --install build --prefix ~/.local
 #   cpack --config build/CPackConfig.cmake -B build/package   # plotter_VERSION_amd64.deb
-
-find_package(ZLIB REQUIRED)
-add_library(platform_desktop STATIC platform/backends/layout.cpp
-  platform/backends/window_input.cpp platform/backends/picture_file.cpp
-  platform/backends/png.cpp platform/backends/posix_process.cpp platform/backends/native_image.cpp)
-target_include_directories(platform_desktop PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(platform_desktop PUBLIC platform_language ZLIB::ZLIB ${CMAKE_DL_LIBS})
 
 if(NOT PLOTTER_SDL)
   return()
 endif()
 
-find_package(SDL2 REQUIRED)
-add_library(platform_sdl STATIC platform/backends/sdl.cpp)
-target_link_libraries(platform_sdl PUBLIC plotter_core platform_desktop SDL2::SDL2)
-# The window backend asks X whether a window manager runs.
-find_package(X11)
-if(X11_FOUND)
-  target_compile_definitions(platform_sdl PRIVATE PLOTTER_X11)
-  target_link_libraries(platform_sdl PRIVATE X11::X11)
-endif()
 add_executable(plotter app/main.cpp)
 target_link_libraries(plotter PRIVATE plotter_core platform_sdl)
 
 include(GNUInstallDirs)
 
 add_executable(plotter_icon tools/icon.cpp)
-target_link_libraries(plotter_icon PRIVATE platform_headless platform_desktop)
+target_link_libraries(plotter_icon PRIVATE platform_headless)
 
 set(PLOTTER_ICON_SIZES 32 48 64 128 256)
 set(icon_files)

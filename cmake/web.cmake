@@ -17,17 +17,14 @@ set(PLOTTER_WEB_LINK_OPTIONS
   -sUSE_OFFSET_CONVERTER
   -sENVIRONMENT=web -sFILESYSTEM=0)
 
-add_executable(plotter app/main.cpp platform/backends/web.cpp platform/backends/window_input.cpp
-  platform/backends/layout.cpp platform/backends/png.cpp)
-target_link_libraries(plotter PRIVATE plotter_core)
+add_executable(plotter app/main.cpp)
+target_link_libraries(plotter PRIVATE plotter_core platform_web)
 set_target_properties(plotter PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 target_link_options(plotter PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
 
 # The page's build with the loop's passes and waits counted (bench/web.js).
-add_executable(plotter_counted EXCLUDE_FROM_ALL
-  app/main.cpp platform/backends/web.cpp platform/backends/window_input.cpp
-  platform/backends/layout.cpp platform/backends/png.cpp bench/counted/counter.cpp)
-target_link_libraries(plotter_counted PRIVATE plotter_core)
+add_executable(plotter_counted EXCLUDE_FROM_ALL app/main.cpp bench/counted/counter.cpp)
+target_link_libraries(plotter_counted PRIVATE plotter_core platform_web)
 # Kept out of the site: bench/web.js serves it in the page's place.
 set_target_properties(plotter_counted PROPERTIES SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/counted)

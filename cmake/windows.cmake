@@ -9,24 +9,9 @@
 set(PLOTTER_VERSION ${PROJECT_VERSION})
 enable_language(RC)
 
-# The C++ run-time, winpthreads and zlib go into each program.
+# The C++ run-time, winpthreads and zlib (platform_png, backends.cmake) go
+# into each program.
 add_link_options(-static)
-set(ZLIB_USE_STATIC_LIBS ON)
-find_package(ZLIB REQUIRED)
-
-add_library(platform_layout STATIC platform/backends/layout.cpp platform/backends/window_input.cpp)
-target_include_directories(platform_layout PUBLIC ${CMAKE_SOURCE_DIR})
-
-add_library(platform_png STATIC platform/backends/png.cpp)
-target_include_directories(platform_png PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(platform_png PUBLIC ZLIB::ZLIB)
-
-add_library(platform_win32 STATIC platform/backends/win32.cpp platform/backends/win32_process.cpp
-  platform/backends/native_image.cpp)
-# shell32, ole32 and winmm are loaded where they are needed (Ctrl+F5, a system
-# without the precise timer), not at every start: none of them is linked.
-target_link_libraries(platform_win32 PUBLIC plotter_core platform_layout platform_png
-  gdi32 imm32)
 
 # --- Resources: the icon in eight sizes, the version and the manifest.
 set(PLOTTER_HOST_ICON ${CMAKE_BINARY_DIR}/host/plotter_icon CACHE FILEPATH
@@ -235,15 +220,12 @@ endif()
 enable_testing()
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_library(platform_headless STATIC platform/backends/headless.cpp platform/backends/native_image.cpp)
-target_link_libraries(platform_headless PUBLIC plotter_core platform_layout platform_png)
-
 file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 list(REMOVE_ITEM test_sources ${CMAKE_SOURCE_DIR}/tests/desktop_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/real_trig_test.cpp)
 add_executable(plotter_tests ${test_sources})
 target_include_directories(plotter_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/wine/shim)
-target_link_libraries(plotter_tests PRIVATE platform_headless platform_layout gtest gtest_main)
+target_link_libraries(plotter_tests PRIVATE platform_headless platform_window gtest gtest_main)
 plotter_wrap(plotter_tests intr)
 
 # What Ctrl+C in a console is tested from (tests/wine/console_break.sh).

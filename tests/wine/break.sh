@@ -5,20 +5,7 @@
 # ends nothing then, but the next prompt does.
 set -euo pipefail
 source "$(dirname "$0")/wine.bash"
-brown=AA5500 magenta=AA00AA white=FFFFFF
-
-# White pixels in the screen rectangle ($1, $2) $3 x $4.
-white_in() {
-  import -window root "$work/count.png" 2>/dev/null || return 1
-  convert "$work/count.png" -crop "$3x$4+$1+$2" -depth 8 txt:- | grep -c "#$white" || true
-}
-
-ask_for_line() {
-  at 15 35
-  xdotool mousedown 1
-  wait_pixel "$(screen_x 1)" "$(screen_y 10)" "$magenta"
-  xdotool mouseup 1
-}
+brown=AA5500 white=FFFFFF
 
 # name | keys before the prompt | keys at the prompt | the first text cell of "^C"
 cases=(
@@ -40,7 +27,7 @@ for row in "${cases[@]}"; do
     kill -0 "$plotter_pid" 2>/dev/null || fail "$name: the program ended at the menu"
   fi
   if [ -n "$during" ]; then
-    ask_for_line
+    pick_line
     xdotool type --delay 50 12
     xdotool key "$during"
   else
@@ -51,7 +38,7 @@ for row in "${cases[@]}"; do
   # "^C" in text cells $cell and $cell + 1 of the prompt's row 3.
   count=0
   for _ in $(seq 50); do
-    count=$(white_in $((40 + 24 * cell)) 126 48 48)
+    count=$(count_colour $((40 + 24 * cell)) 126 48 48 "$white")
     [ "$count" -gt 0 ] && break
     kill -0 "$plotter_pid" 2>/dev/null || fail "$name: the window went at the Break"
     sleep 0.2

@@ -4,26 +4,16 @@
 # back; "1 0" and Enter draw y = x; Alt+F4 ends the program with 0.
 set -euo pipefail
 source "$(dirname "$0")/wine.bash"
-brown=AA5500 green=00AA00 magenta=AA00AA white=FFFFFF
+green=00AA00 white=FFFFFF
 
 # White pixels of the echo in text cell $1 (from 0) of the prompt's row.
-echo_in_cell() {
-  import -window root "$work/cell.png"
-  convert "$work/cell.png" -crop "24x48+$((40 + 24 * $1))+126" -depth 8 txt:- | grep -c "#$white" || true
-}
+echo_in_cell() { count_colour $((40 + 24 * $1)) 126 24 48 "$white"; }
 
 start_plotter
 started
 sleep 2
 # Held until the panel shows, then y=k*x+b held until its prompt shows.
-at 150 60
-xdotool mousedown 1
-wait_pixel "$(screen_x 10)" "$(screen_y 35)" "$brown"
-xdotool mouseup 1
-at 15 35
-xdotool mousedown 1
-wait_pixel "$(screen_x 1)" "$(screen_y 10)" "$magenta"
-xdotool mouseup 1
+ask_for_line
 echo "ok: the menu and the prompt"
 
 xdotool type --delay 80 7

@@ -6,28 +6,9 @@
 # finds a function of the program there.
 set -euo pipefail
 source "$(dirname "$0")/wine.bash"
-brown=AA5500 green=00AA00 magenta=AA00AA white=FFFFFF
+white=FFFFFF
 
-ask_for_line() {
-  at 150 60
-  xdotool mousedown 1
-  wait_pixel "$(screen_x 10)" "$(screen_y 35)" "$brown"
-  xdotool mouseup 1
-  at 15 35
-  xdotool mousedown 1
-  wait_pixel "$(screen_x 1)" "$(screen_y 10)" "$magenta"
-  xdotool mouseup 1
-}
-
-start_plotter
-started
-win=$(plotter_window)
-ask_for_line
-xdotool type --delay 50 "1 0"
-xdotool key Return
-wait_pixel "$(screen_x 369)" "$(screen_y 189)" "$green"
-
-ask_for_line
+start_and_ask_again
 xdotool type --delay 50 "0,5 1"
 xdotool key Return
 # The message's "R" on text row 4: its top stroke at frame pixel (1, 50).
@@ -45,17 +26,10 @@ found=$(x86_64-w64-mingw32-addr2line -f -e "$plotter" "$place" | tr '\n' ' ')
 [[ $found != "??"* ]] || fail "addr2line at $place finds no function: $found"
 echo "ok: the place is in the program: $found"
 
-sleep 1
-kill -0 "$plotter_pid" 2>/dev/null || fail "the window went before the message was answered"
-[ "$(pixel "$(screen_x 369)" "$(screen_y 189)")" = "$green" ] || fail "the curve is gone"
+check_picture_stays 1 message
 title=$(xprop -id "$win" WM_NAME)
 [[ $title == *"ended with exit code 106"* ]] || fail "the title does not say how it ended: $title"
 echo "ok: the picture stays, titled $title"
 
-at 400 300
-sleep 0.5
-kill -0 "$plotter_pid" 2>/dev/null || fail "a move answered the message"
-xdotool key q
-wait_exit
-[ "$exit_code" = 106 ] || fail "exit code $exit_code after the answer"
+check_key_answers 0.5 message 106
 echo "ok: a key ends it with 106"

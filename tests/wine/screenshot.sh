@@ -6,7 +6,6 @@
 # few seconds.
 set -euo pipefail
 source "$(dirname "$0")/wine.bash"
-brown=AA5500 magenta=AA00AA green=00AA00 white=FFFFFF
 name_pattern='^plotter-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$'
 
 # Waits for standard error's line number $1 naming a saved picture; sets
@@ -29,8 +28,7 @@ wait_picture() {
 # through the palette. Prints the colour numbers at frame pixels given as
 # x,y after the file.
 check_picture() {
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop 1920x1440+40+30 +repage -sample 640x480 "$work/frame.ppm"
+  screen_frame "$work/frame.ppm"
   python3 - "$1" "$work/frame.ppm" "${@:2}" <<'PY'
 import struct, sys, zlib
 png, ppm, places = sys.argv[1], sys.argv[2], sys.argv[3:]
@@ -69,29 +67,11 @@ print()
 PY
 }
 
-# The window's title, once it says $2 (a glob, / for the path's \); sets title.
-wait_title() {
-  for _ in $(seq 50); do
-    title=$(xprop -id "$1" WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p' | tr -s '\\' /)
-    # shellcheck disable=SC2053
-    [[ $title == $2 ]] && return 0
-    sleep 0.2
-  done
-  fail "the title is '$title', not $2"
-}
-
 pictures="$WINEPREFIX/drive_c/users/$(id -un)/Pictures"
-start_plotter
-started
-win=$(plotter_window)
-# While y=k*x+b reads its numbers the pointer is hidden: the screen shows the
-# frame alone, and the picture must be the same.
-at 15 35
-xdotool mousedown 1
-wait_pixel "$(screen_x 1)" "$(screen_y 10)" "$magenta"
-xdotool mouseup 1
-xdotool type --delay 50 "1 "
-sleep 0.3
+start_window
+# While y=k*x+b reads its numbers the pointer is hidden: the picture must be
+# the frame the screen shows.
+prompt_without_pointer
 xdotool key ctrl+F5
 wait_picture 1 "$work"
 first=$picture
@@ -103,22 +83,11 @@ numbers=$(check_picture "$first" 300,200 319,155) || fail "the picture is not th
 [ "$numbers" = "0 6 " ] || fail "colour numbers $numbers at the field and the axis"
 [ "$(identify -format '%wx%h %[type]' "$first")" = "640x480 Palette" ] ||
   fail "ImageMagick reads $(identify -format '%wx%h %[type]' "$first")"
-sum=$(md5sum <"$first")
-xdotool key ctrl+F5
-wait_picture 2 "$work"
-[ "$picture" != "$first" ] || fail "the same name twice"
-[ "$(md5sum <"$first")" = "$sum" ] || fail "the first picture was overwritten"
-[ "$(md5sum <"$picture")" = "$sum" ] || fail "the same frame saved differently"
+check_second_picture "$work"
 echo "ok: the picture is the frame, in Pictures, under a new name each time"
 
 # With the pointer shown over the field, the picture still holds the field.
-xdotool type --delay 50 0
-xdotool key Return
-wait_pixel "$(screen_x 369)" "$(screen_y 189)" "$green"
-at 400 300
-wait_pixel "$(screen_x 402)" "$(screen_y 305)" "$white"
-xdotool key ctrl+F5
-wait_picture 3 "$work"
+picture_with_pointer "$work"
 numbers=$(python3 - "$picture" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
@@ -139,12 +108,10 @@ kill "$plotter_pid"
 wait "$plotter_pid" 2>/dev/null || true
 rm -rf "$pictures"
 mkdir -p "$work/cwd"
-start_plotter "$work/cwd"
-started
+start_window "$work/cwd"
 xdotool key ctrl+F5
 wait_picture 1 "$work/cwd"
 [ "$(dirname "$picture")" -ef "$work/cwd" ] || fail "saved in $(dirname "$picture"), not the current folder"
-win=$(plotter_window)
 wait_title "$win" "Picture saved: [A-Z]:/*/$(basename "$picture")"
 echo "ok: the current folder, named from its drive in the title"
 mkdir -p "$pictures"

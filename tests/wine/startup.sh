@@ -6,12 +6,8 @@ set -euo pipefail
 source "$(dirname "$0")/wine.bash"
 brown=AA5500 blue=0000AA black=000000
 
-start_plotter
-started
-win=$(plotter_window)
-window_geometry "$win"
-[ "$win_x,$win_y,$win_w,$win_h" = "0,0,2000,1500" ] ||
-  fail "full screen is ${win_w}x$win_h at ($win_x, $win_y)"
+start_window
+check_full_screen "$win"
 # The axes cross at frame pixel (319, 239); one pixel off them is the field.
 [ "$(pixel "$(screen_x 319)" "$(screen_y 239)")" = "$brown" ] || fail "no axis at the centre"
 [ "$(pixel "$(screen_x 300)" "$(screen_y 200)")" = "$blue" ] || fail "no field beside the axes"
@@ -38,8 +34,5 @@ for colour in FF0000AA FFAA5500 FFFFFF55; do
 done
 echo "ok: titled, with the icon"
 
-at 195 5
-xdotool click 1
-wait_exit
-[ "$exit_code" = 0 ] || fail "exit code $exit_code after the close box"
+check_close_box
 echo "ok: the close box ends with 0"

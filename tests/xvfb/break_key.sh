@@ -5,7 +5,7 @@
 # (An interrupt from the terminal ends at once: interrupt.sh.)
 set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
-brown=AA5500 green=00AA00 blue=0000AA white=FFFFFF
+white=FFFFFF
 
 # White pixels of the echo in text cell $1 (from 0) of the prompt's row 3.
 echo_in_cell() { count_colour $((40 + 24 * $1)) 126 24 48 "$white"; }
@@ -22,22 +22,11 @@ wait_break_echo() {
 export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES
 start_x
-start_plotter
-wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
-win=$(plotter_window)
-
-ask_for_line
-xdotool type --delay 50 "1 0"
-xdotool key Return
-wait_pixel "$(screen_x 369)" "$(screen_y 189)" "$green"
-
-ask_for_line
+start_and_ask_again
 xdotool type --delay 50 12
 xdotool key ctrl+c
 wait_break_echo
-sleep 0.5
-kill -0 "$plotter_pid" 2>/dev/null || fail "the window went before the Break was answered"
-[ "$(pixel "$(screen_x 369)" "$(screen_y 189)")" = "$green" ] || fail "the curve is gone"
+check_picture_stays 0.5 Break
 title=$(xprop -id "$win" _NET_WM_NAME 2>/dev/null || xprop -id "$win" WM_NAME)
 case "$title" in
   *"interrupted (Ctrl+C), exit code 255"*) ;;
@@ -57,9 +46,7 @@ echo "ok: a key ends it with 255"
 # Ctrl+Break at the menu ends the next prompt the same way, the title in
 # Russian under a Russian locale; a press answers.
 export LANG=ru_RU.UTF-8 LANGUAGE=
-start_plotter
-wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
-win=$(plotter_window)
+start_window
 xdotool key ctrl+Pause
 sleep 0.3
 ask_for_line

@@ -80,8 +80,6 @@ echo "ok: the package's files"
 plotter=$root/usr/bin/plotter
 start_x
 start_plotter
-wait_pixel "$(screen_x 319)" "$(screen_y 155)" AA5500
-xdotool mousemove "$(screen_x 195)" "$(screen_y 5)" click 1
-wait_exit
-[ "$exit_code" = 0 ] || fail "exit code $exit_code"
+started
+check_close_box
 echo "ok: the packaged program runs"

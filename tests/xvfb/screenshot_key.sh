@@ -6,7 +6,7 @@
 # runs on: bare
 set -euo pipefail
 source "$(dirname "$0")/xvfb.bash"
-brown=AA5500 magenta=AA00AA green=00AA00 blue=0000AA white=FFFFFF
+green=00AA00 blue=0000AA
 name_pattern='^plotter-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$'
 
 # Waits for the $1-th picture saved in folder $2; sets picture to its path.
@@ -23,20 +23,8 @@ wait_picture() {
 file_pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | tr -d '#'; }
 # Pixels in which a picture differs from what the screen shows of the frame.
 differs_from_screen() {
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -crop 1920x1440+40+30 +repage -sample 640x480 "$work/frame.png"
+  screen_frame "$work/frame.png"
   compare -metric AE "$work/frame.png" "$1" null: 2>&1 || true
-}
-
-# The window's title, once it says $2 (a glob); sets title.
-wait_title() {
-  for _ in $(seq 50); do
-    title=$(xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p')
-    # shellcheck disable=SC2053
-    [[ $title == $2 ]] && return 0
-    sleep 0.2
-  done
-  fail "the title is '$title', not $2"
 }
 
 export HOME=$work/home LANG=C.UTF-8
@@ -44,18 +32,11 @@ unset XDG_CONFIG_HOME LC_ALL LC_MESSAGES
 mkdir -p "$HOME/Pictures" "$work/cwd"
 touch "$work/mark"
 start_x
-start_plotter
-wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
-win=$(plotter_window)
+start_window
 
-# While y=k*x+b reads its parameters the pointer is hidden: the screen shows
-# the frame alone, and the picture must be the same.
-at 15 35
-xdotool mousedown 1
-wait_pixel "$(screen_x 1)" "$(screen_y 10)" "$magenta"
-xdotool mouseup 1
-xdotool type --delay 50 "1 "
-sleep 0.3
+# While y=k*x+b reads its parameters the pointer is hidden: the picture must
+# be the frame the screen shows.
+prompt_without_pointer
 xdotool key ctrl+F5
 wait_picture 1 "$HOME/Pictures"
 first=$picture
@@ -64,24 +45,13 @@ grep -qxF "plotter: picture saved as $first" "$work/stderr" || fail "stderr: $(c
 wait_title "$win" "Picture saved: ~/Pictures/$(basename "$first")"
 [ "$(identify -format '%wx%h' "$first")" = 640x480 ] || fail "not 640 x 480"
 [ "$(differs_from_screen "$first")" = 0 ] || fail "$(differs_from_screen "$first") pixels differ from the screen"
-sum=$(md5sum <"$first")
 
 # At once again: a second file, the first left as it was.
-xdotool key ctrl+F5
-wait_picture 2 "$HOME/Pictures"
-[ "$picture" != "$first" ] || fail "the same name twice"
-[ "$(md5sum <"$first")" = "$sum" ] || fail "the first picture was overwritten"
-[ "$(md5sum <"$picture")" = "$sum" ] || fail "the same frame saved differently"
+check_second_picture "$HOME/Pictures"
 echo "ok: the picture is the frame"
 
 # With the pointer shown over the field, the picture still holds the field.
-xdotool type --delay 50 0
-xdotool key Return
-wait_pixel "$(screen_x 369)" "$(screen_y 189)" "$green"
-at 400 300
-wait_pixel "$(screen_x 402)" "$(screen_y 305)" "$white"
-xdotool key ctrl+F5
-wait_picture 3 "$HOME/Pictures"
+picture_with_pointer "$HOME/Pictures"
 [ "$(file_pixel "$picture" 402 305)" = "$blue" ] || fail "the pointer is in the picture"
 [ "$(file_pixel "$picture" 369 189)" = "$green" ] || fail "the curve is not in the picture"
 echo "ok: without the pointer"
@@ -92,7 +62,7 @@ wait "$plotter_pid" 2>/dev/null || true
 rmdir "$HOME/Pictures" 2>/dev/null || rm -r "$HOME/Pictures"
 (cd "$work/cwd" && LANG=ru_RU.UTF-8 LANGUAGE= exec "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr") &
 plotter_pid=$!
-wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+started
 win=$(plotter_window)
 xdotool key ctrl+F5
 wait_picture 1 "$work/cwd"
@@ -111,7 +81,7 @@ wait "$plotter_pid" 2>/dev/null || true
 mkdir "$work/gone"
 (cd "$work/gone" && exec "$plotter" </dev/null >"$work/stdout" 2>"$work/stderr") &
 plotter_pid=$!
-wait_pixel "$(screen_x 319)" "$(screen_y 155)" "$brown"
+started
 win=$(plotter_window)
 rmdir "$work/gone"
 xdotool key ctrl+F5
