@@ -62,6 +62,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   target_include_directories(platform_process PUBLIC ${CMAKE_SOURCE_DIR})
 
   add_library(platform_win32 STATIC platform/backends/win32.cpp)
+  # Both speak to Windows through its UTF-16 calls and keep std::min and std::max.
+  target_compile_definitions(platform_process PRIVATE UNICODE NOMINMAX)
+  target_compile_definitions(platform_win32 PRIVATE UNICODE NOMINMAX)
   # shell32, ole32 and winmm are loaded where they are needed (Ctrl+F5, a system
   # without the precise timer), not at every start: none of them is linked.
   target_link_libraries(platform_win32 PUBLIC plotter_core platform_window platform_png

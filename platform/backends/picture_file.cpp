@@ -144,8 +144,7 @@ std::string xdg_pictures(const std::string& file, const std::string& home) {
 char passing_path[4096];
 std::atomic<bool> passing{false};
 
-bool write_to(FILE* f, const std::uint8_t* pixels, int w, int h, const std::uint32_t palette[16]) {
-    const std::string bytes = png::encode(pixels, w, h, palette);
+bool write_to(FILE* f, const std::string& bytes) {
     return !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
            std::fflush(f) == 0;
 }
@@ -201,8 +200,8 @@ std::string numbered(const std::string& dir, const std::tm& t, int n) {
 // first free name: true with path set once it has one. False with error set
 // where it could not be written, or where the folder gives no unnamed files
 // or links (error 0): it is then to be written under its own name.
-bool save_unnamed(const std::string& dir, const std::tm& t, const std::uint8_t* pixels, int w,
-                  int h, const std::uint32_t palette[16], std::string& path, int& error) {
+bool save_unnamed(const std::string& dir, const std::tm& t, const std::string& bytes,
+                  std::string& path, int& error) {
     error = 0;
     const int fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -212,7 +211,7 @@ bool save_unnamed(const std::string& dir, const std::tm& t, const std::uint8_t* 
         return false;
     }
     errno = 0;
-    if (!write_to(f, pixels, w, h, palette)) {
+    if (!write_to(f, bytes)) {
         error = errno ? errno : EIO;
         std::fclose(f);
         return false;
@@ -239,8 +238,8 @@ bool save_unnamed(const std::string& dir, const std::tm& t, const std::uint8_t* 
 
 // The picture written under the first free name itself, created only if it
 // is free, and removed again if it cannot be written whole.
-bool save_named(const std::string& dir, const std::tm& t, const std::uint8_t* pixels, int w, int h,
-                const std::uint32_t palette[16], std::string& path, int& error) {
+bool save_named(const std::string& dir, const std::tm& t, const std::string& bytes,
+                std::string& path, int& error) {
     for (int n = 0; n < 1000; ++n) {
         path = numbered(dir, t, n);
         if (path.size() >= sizeof passing_path) {
@@ -258,7 +257,7 @@ bool save_named(const std::string& dir, const std::tm& t, const std::uint8_t* pi
         FILE* f = fdopen(fd, "wb");
         if (!f) close(fd);
         errno = 0;
-        bool written = f && write_to(f, pixels, w, h, palette);
+        bool written = f && write_to(f, bytes);
         error = errno ? errno : EIO;
         if (f && std::fclose(f) != 0 && written) {
             written = false;
@@ -284,6 +283,11 @@ std::string full(const std::string& path) {
 std::string save(const std::vector<Folder>& folders, const std::uint8_t* pixels, int w, int h,
                  const std::uint32_t palette[16], std::time_t t,
                  std::vector<std::string>& failures) {
+    return save(folders, png::encode(pixels, w, h, palette), t, failures);
+}
+
+std::string save(const std::vector<Folder>& folders, const std::string& png_bytes, std::time_t t,
+                 std::vector<std::string>& failures) {
     std::tm local{};
     if (!localtime_r(&t, &local)) return "";
     const auto fail = [&](const std::string& dir, const std::string& why) {
@@ -298,8 +302,8 @@ std::string save(const std::vector<Folder>& folders, const std::uint8_t* pixels,
         }
         std::string path;
         int error = 0;
-        if (save_unnamed(dir, local, pixels, w, h, palette, path, error) ||
-            (error == 0 && save_named(dir, local, pixels, w, h, palette, path, error)))
+        if (save_unnamed(dir, local, png_bytes, path, error) ||
+            (error == 0 && save_named(dir, local, png_bytes, path, error)))
             return full(path);
         fail(dir, reason(error));
     }

@@ -38,6 +38,9 @@ std::string pictures_dir();
 std::string save(const std::vector<Folder>& folders, const std::uint8_t* pixels, int w, int h,
                  const std::uint32_t palette[16], std::time_t t,
                  std::vector<std::string>& failures);
+// The same for a picture already encoded (png.h); empty bytes are written nowhere.
+std::string save(const std::vector<Folder>& folders, const std::string& png_bytes, std::time_t t,
+                 std::vector<std::string>& failures);
 
 // Removes a picture being written under its own name, if any: for a process
 // about to end in the middle of it. Safe to call from any thread.

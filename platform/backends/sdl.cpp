@@ -50,6 +50,7 @@
 #include "platform/backends/native_image.h"
 #include "platform/backends/picture_file.h"
 #include "platform/backends/process.h"
+#include "platform/backends/screen_png.h"
 #include "platform/backends/window_input.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
@@ -417,15 +418,11 @@ std::string home_as_tilde(const std::string& path) {
 // The picture as the program drew it, without the pointer, into the user's
 // pictures folder.
 void save_picture() {
-    const Screen& s = screen();
-    if (s.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
-        return;
-    std::uint32_t palette[16];
-    screen_palette(s, palette);
+    std::string bytes;
+    if (!png::of_screen(bytes)) return;
     std::vector<std::string> failures;
     const std::string path =
-        picture_file::save(picture_file::picture_folders(), s.pixels.data(), s.width, s.height,
-                           palette, std::time(nullptr), failures);
+        picture_file::save(picture_file::picture_folders(), bytes, std::time(nullptr), failures);
     for (const std::string& f : failures)
         process::write_error("plotter: " + tr("the picture could not be saved in %s", f) + "\n");
     if (path.empty()) {

@@ -36,14 +36,16 @@
 //  9. announce_end, end_program: say that the program has ended (a title, a
 //     status line); end the process, or stop for good where there is none.
 // 10. code_offset: native_image.h gives it for a native executable (link
-//     native_image.cpp); where code addresses are offsets into the program
+//     platform_native_image); where code addresses are offsets into the program
 //     already (a WebAssembly module), the address itself.
 // 11. Include of the platform only backend.h and what it names (screen.h, for
 //     the picture and the cursor, picture.h, for the picture as presented,
 //     and text_watch.h) besides ring.h and the public headers:
 //     tests/architecture.sh holds a backend to that.
-// 12. Add a build target beside the others and a preset if it cross-compiles;
-//     nothing above platform/ changes.
+// 12. Add its library beside the others in cmake/backends.cmake, linking the
+//     shared ones it uses (platform_window for the rules and the one pass,
+//     platform_png for pictures), and a preset if it cross-compiles; nothing
+//     above platform/ changes.
 
 #include <chrono>
 #include <cstdio>

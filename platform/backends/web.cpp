@@ -47,6 +47,7 @@
 
 #include "platform/backends/layout.h"
 #include "platform/backends/png.h"
+#include "platform/backends/screen_png.h"
 #include "platform/backends/window_input.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
@@ -460,12 +461,8 @@ char32_t single_character(const char* utf8) {
 
 // The picture as the program drew it, without the pointer.
 void save_picture() {
-    const Screen& s = screen();
-    if (s.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
-        return;
-    std::uint32_t palette[16];
-    screen_palette(s, palette);
-    const std::string bytes = png::encode(s.pixels.data(), s.width, s.height, palette);
+    std::string bytes;
+    if (!png::of_screen(bytes)) return;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (bytes.empty() || !localtime_r(&now, &local)) return;

@@ -48,12 +48,6 @@
 // ended from outside while it writes a picture leaves the passing file
 // (.plotter-picture-*.tmp) behind. Pictures are named in local time.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
 #include <windows.h>
 // After windows.h, which they need.
 #include <imm.h>
@@ -73,6 +67,7 @@
 #include "platform/backends/native_image.h"
 #include "platform/backends/png.h"
 #include "platform/backends/process.h"
+#include "platform/backends/screen_png.h"
 #include "platform/backends/window_input.h"
 #include "platform/language.h"
 #include "platform/private/backend.h"
@@ -128,7 +123,7 @@ struct Win32 {
 constexpr UINT_PTR notice_timer = 1;
 constexpr UINT notice_ms = 4000;
 
-Win32 w;
+Win32 win32;
 
 // --- Text at the edges ---
 
@@ -152,51 +147,51 @@ std::string reason(DWORD error) {
 
 // Once, before anything else: the clock, the streams and the interrupt.
 void start_process() {
-    if (w.process_started) return;
-    w.process_started = true;
-    QueryPerformanceFrequency(&w.frequency);
-    w.instance = GetModuleHandleW(nullptr);
-    w.wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    process::start([] { SetEvent(w.wake); }, nullptr);
+    if (win32.process_started) return;
+    win32.process_started = true;
+    QueryPerformanceFrequency(&win32.frequency);
+    win32.instance = GetModuleHandleW(nullptr);
+    win32.wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    process::start([] { SetEvent(win32.wake); }, nullptr);
 }
 
 // Takes an interrupt from the console as a Break; the event first, so that
 // none set meanwhile is lost.
 void take_interrupt() {
-    if (!w.wake) return;
-    ResetEvent(w.wake);
+    if (!win32.wake) return;
+    ResetEvent(win32.wake);
     if (process::take_interrupt())
-        w.input.queue.push(Event{.kind = EventKind::Break, .terminal = true});
+        win32.input.queue.push(Event{.kind = EventKind::Break, .terminal = true});
 }
 
 // --- The picture ---
 
 layout::View view() {
     RECT r{};
-    if (w.window) GetClientRect(w.window, &r);
-    return layout::make_view(w.frame_w, w.frame_h, r.right, r.bottom, r.right, r.bottom,
+    if (win32.window) GetClientRect(win32.window, &r);
+    return layout::make_view(win32.frame_w, win32.frame_h, r.right, r.bottom, r.right, r.bottom,
                              layout::chosen_fit());
 }
 
 void free_buffer() {
-    if (w.buffer) {
-        SelectObject(w.memory_dc, w.first_bitmap);
-        DeleteObject(w.buffer);
+    if (win32.buffer) {
+        SelectObject(win32.memory_dc, win32.first_bitmap);
+        DeleteObject(win32.buffer);
     }
-    w.buffer = nullptr;
-    w.buffer_pixels = nullptr;
-    w.buffer_w = w.buffer_h = 0;
+    win32.buffer = nullptr;
+    win32.buffer_pixels = nullptr;
+    win32.buffer_w = win32.buffer_h = 0;
 }
 
 // A buffer of the client area's size, when it has changed.
 bool fit_buffer(HWND hwnd) {
     RECT r{};
     GetClientRect(hwnd, &r);
-    if (w.buffer && r.right == w.buffer_w && r.bottom == w.buffer_h) return true;
+    if (win32.buffer && r.right == win32.buffer_w && r.bottom == win32.buffer_h) return true;
     free_buffer();
     if (r.right <= 0 || r.bottom <= 0) return false;
-    if (!w.memory_dc) w.memory_dc = CreateCompatibleDC(nullptr);
-    if (!w.memory_dc) return false;
+    if (!win32.memory_dc) win32.memory_dc = CreateCompatibleDC(nullptr);
+    if (!win32.memory_dc) return false;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = r.right;
@@ -205,37 +200,38 @@ bool fit_buffer(HWND hwnd) {
     info.bmiHeader.biBitCount = 32; // 0x00RRGGBB, as the frame is
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    w.buffer = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!w.buffer) return false;
-    w.first_bitmap = SelectObject(w.memory_dc, w.buffer);
-    w.buffer_pixels = static_cast<std::uint32_t*>(bits);
-    w.buffer_w = r.right;
-    w.buffer_h = r.bottom;
-    w.stale = true;
+    win32.buffer = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!win32.buffer) return false;
+    win32.first_bitmap = SelectObject(win32.memory_dc, win32.buffer);
+    win32.buffer_pixels = static_cast<std::uint32_t*>(bits);
+    win32.buffer_w = r.right;
+    win32.buffer_h = r.bottom;
+    win32.stale = true;
     return true;
 }
 
 void copy_to(HDC dc, const layout::Rect& o) {
-    if (!o.empty()) BitBlt(dc, o.x, o.y, o.w, o.h, w.memory_dc, o.x, o.y, SRCCOPY);
+    if (!o.empty()) BitBlt(dc, o.x, o.y, o.w, o.h, win32.memory_dc, o.x, o.y, SRCCOPY);
 }
 
 // Picture parts rects into the buffer and each onto dc (none: into the
 // buffer only); all: the whole buffer, bars included.
 void render(const Rect* rects, int count, bool all, HDC dc) {
-    if (!w.buffer_pixels || !w.picture) return;
-    const layout::View v = layout::make_view(w.frame_w, w.frame_h, w.buffer_w, w.buffer_h,
-                                             w.buffer_w, w.buffer_h, layout::chosen_fit());
-    const Rect whole{0, 0, w.frame_w, w.frame_h};
+    if (!win32.buffer_pixels || !win32.picture) return;
+    const layout::View v =
+        layout::make_view(win32.frame_w, win32.frame_h, win32.buffer_w, win32.buffer_h,
+                          win32.buffer_w, win32.buffer_h, layout::chosen_fit());
+    const Rect whole{0, 0, win32.frame_w, win32.frame_h};
     if (all) {
-        layout::fill_bars(v, 0, w.buffer_pixels, w.buffer_w);
+        layout::fill_bars(v, 0, win32.buffer_pixels, win32.buffer_w);
         rects = &whole, count = 1;
     }
     // The buffer's pixels are 0x00RRGGBB, as the picture's colours are.
     layout::Rect out[64];
     int n = 0;
     for (int i = 0; i < count; ++i) {
-        const layout::Rect o =
-            layout::put(v, *w.picture, w.picture->colours, rects[i], w.buffer_pixels, w.buffer_w);
+        const layout::Rect o = layout::put(v, *win32.picture, win32.picture->colours, rects[i],
+                                           win32.buffer_pixels, win32.buffer_w);
         if (o.empty()) continue;
         if (n == 64) { // never more than the picture hands over; to be safe, one box
             const int right = std::max(out[0].x + out[0].w, o.x + o.w);
@@ -249,10 +245,10 @@ void render(const Rect* rects, int count, bool all, HDC dc) {
         out[n++] = o;
     }
     GdiFlush();
-    w.stale = false;
+    win32.stale = false;
     if (!dc) return;
     if (all) {
-        copy_to(dc, {0, 0, w.buffer_w, w.buffer_h});
+        copy_to(dc, {0, 0, win32.buffer_w, win32.buffer_h});
         return;
     }
     for (int i = 0; i < n; ++i) copy_to(dc, out[i]);
@@ -260,14 +256,14 @@ void render(const Rect* rects, int count, bool all, HDC dc) {
 
 // Picture parts rects onto the screen at once, each a put of its own.
 void draw(const Rect* rects, int count) {
-    if (!w.window || !fit_buffer(w.window) || !w.picture) return;
-    HDC dc = GetDC(w.window);
-    render(rects, count, w.stale, dc);
-    ReleaseDC(w.window, dc);
+    if (!win32.window || !fit_buffer(win32.window) || !win32.picture) return;
+    HDC dc = GetDC(win32.window);
+    render(rects, count, win32.stale, dc);
+    ReleaseDC(win32.window, dc);
 }
 
 void redraw() {
-    w.stale = true;
+    win32.stale = true;
     draw(nullptr, 0);
 }
 
@@ -275,7 +271,7 @@ void paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (fit_buffer(hwnd)) {
-        if (w.stale) render(nullptr, 0, true, nullptr);
+        if (win32.stale) render(nullptr, 0, true, nullptr);
         const RECT& p = ps.rcPaint;
         copy_to(dc, {p.left, p.top, p.right - p.left, p.bottom - p.top});
     }
@@ -288,12 +284,12 @@ void read_refresh_rate() {
     DEVMODEW mode{};
     mode.dmSize = sizeof mode;
     int rate = 0;
-    if (GetMonitorInfoW(MonitorFromWindow(w.window, MONITOR_DEFAULTTOPRIMARY), &info) &&
+    if (GetMonitorInfoW(MonitorFromWindow(win32.window, MONITOR_DEFAULTTOPRIMARY), &info) &&
         EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode))
         rate = static_cast<int>(mode.dmDisplayFrequency);
     // 0 and 1 stand for the hardware's default.
-    w.refresh_interval_us = 1000000u / static_cast<unsigned>(rate > 1 ? rate : 60);
-    w.monitor = MonitorFromWindow(w.window, MONITOR_DEFAULTTOPRIMARY);
+    win32.refresh_interval_us = 1000000u / static_cast<unsigned>(rate > 1 ? rate : 60);
+    win32.monitor = MonitorFromWindow(win32.window, MONITOR_DEFAULTTOPRIMARY);
 }
 
 // --- Window geometry ---
@@ -308,7 +304,7 @@ template <typename Fn> Fn user32_call(const char* name) {
 
 UINT window_dpi() {
     static const auto get = user32_call<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
-    const UINT dpi = get && w.window ? get(w.window) : 0;
+    const UINT dpi = get && win32.window ? get(win32.window) : 0;
     return dpi ? dpi : 96;
 }
 
@@ -325,12 +321,12 @@ RECT borders(DWORD style) {
 RECT monitor_rect(bool work_area) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    HMONITOR m = w.window ? MonitorFromWindow(w.window, MONITOR_DEFAULTTONEAREST) : [] {
+    HMONITOR m = win32.window ? MonitorFromWindow(win32.window, MONITOR_DEFAULTTONEAREST) : [] {
         POINT p{};
         GetCursorPos(&p);
         return MonitorFromPoint(p, MONITOR_DEFAULTTOPRIMARY);
     }();
-    if (!GetMonitorInfoW(m, &info)) return RECT{0, 0, 2 * w.frame_w, 2 * w.frame_h};
+    if (!GetMonitorInfoW(m, &info)) return RECT{0, 0, 2 * win32.frame_w, 2 * win32.frame_h};
     return work_area ? info.rcWork : info.rcMonitor;
 }
 
@@ -342,14 +338,14 @@ void to_window() {
     const RECT b = borders(framed_style);
     const int room_w = work.right - work.left - b.left - b.right;
     const int room_h = work.bottom - work.top - b.top - b.bottom;
-    const int k = layout::window_factor(w.frame_w, w.frame_h, room_w, room_h);
-    const int client_w = k * w.frame_w, client_h = k * w.frame_h;
+    const int k = layout::window_factor(win32.frame_w, win32.frame_h, room_w, room_h);
+    const int client_w = k * win32.frame_w, client_h = k * win32.frame_h;
     // Where even the frame's own size does not fit, the title bar and the
     // panel's corner stay on the screen and the bottom right is cut off.
     const int x = work.left + std::max(0, (room_w - client_w) / 2);
     const int y = work.top + std::max(0, (room_h - client_h) / 2);
-    SetWindowLongPtrW(w.window, GWL_STYLE, framed_style);
-    SetWindowPos(w.window, HWND_NOTOPMOST, x, y, client_w + b.left + b.right,
+    SetWindowLongPtrW(win32.window, GWL_STYLE, framed_style);
+    SetWindowPos(win32.window, HWND_NOTOPMOST, x, y, client_w + b.left + b.right,
                  client_h + b.top + b.bottom, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     // The pointer free: no clip. Wine keeps the pointer grabbed for a window
     // that was full screen, and a clip to the whole screen counts as the one
@@ -362,28 +358,28 @@ void to_window() {
 }
 
 void to_fullscreen() {
-    if (IsZoomed(w.window)) ShowWindow(w.window, SW_RESTORE);
+    if (IsZoomed(win32.window)) ShowWindow(win32.window, SW_RESTORE);
     const RECT m = monitor_rect(false);
-    SetWindowLongPtrW(w.window, GWL_STYLE, fullscreen_style);
-    SetWindowPos(w.window, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
+    SetWindowLongPtrW(win32.window, GWL_STYLE, fullscreen_style);
+    SetWindowPos(win32.window, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
                  SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
 
 // The pointer onto frame pixel (x, y).
 void warp_to_frame(int x, int y) {
-    if (!w.window) return;
+    if (!win32.window) return;
     int wx = 0, wy = 0;
     layout::to_window(view(), x, y, wx, wy);
     POINT p{wx, wy};
-    ClientToScreen(w.window, &p);
+    ClientToScreen(win32.window, &p);
     // Moves from before are stale now.
     MSG m;
-    while (PeekMessageW(&m, w.window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+    while (PeekMessageW(&m, win32.window, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
     }
-    w.input.queue.drop_moves();
+    win32.input.queue.drop_moves();
     if (SetCursorPos(p.x, p.y)) {
-        w.warped = true;
-        w.warp_point = POINT{wx, wy};
+        win32.warped = true;
+        win32.warp_point = POINT{wx, wy};
     }
 }
 
@@ -441,17 +437,17 @@ bool write_new(const std::wstring& path, const std::string& bytes, DWORD& error)
 }
 
 void set_title(const std::wstring& title) {
-    w.title = title;
-    if (!w.window) return;
-    KillTimer(w.window, notice_timer);
-    SetWindowTextW(w.window, title.c_str());
+    win32.title = title;
+    if (!win32.window) return;
+    KillTimer(win32.window, notice_timer);
+    SetWindowTextW(win32.window, title.c_str());
 }
 
 // The title says text for a few seconds, then what it said before.
 void notice(const std::wstring& text) {
-    if (!w.window) return;
-    SetWindowTextW(w.window, text.c_str());
-    SetTimer(w.window, notice_timer, notice_ms, nullptr);
+    if (!win32.window) return;
+    SetWindowTextW(win32.window, text.c_str());
+    SetTimer(win32.window, notice_timer, notice_ms, nullptr);
 }
 
 // A path from the root of its drive: one in the current folder is relative.
@@ -466,12 +462,8 @@ std::wstring full_path(const std::wstring& path) {
 // else the current one; each written under a passing name first, so that no
 // half-written picture is ever there, and given its name only where that is free.
 void save_picture() {
-    const Screen& s = screen();
-    if (s.pixels.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height))
-        return;
-    std::uint32_t palette[16];
-    screen_palette(s, palette);
-    const std::string png = png::encode(s.pixels.data(), s.width, s.height, palette);
+    std::string png;
+    if (!png::of_screen(png)) return;
     SYSTEMTIME t{};
     GetLocalTime(&t);
     std::tm local{};
@@ -570,34 +562,34 @@ void key_down(WPARAM vk, LPARAM lp, bool alt) {
                                      .shift = GetKeyState(VK_SHIFT) < 0,
                                      .meta = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0,
                                      .repeat = (lp & (LPARAM{1} << 30)) != 0};
-    w.input.key_down(down,
-                     {&w.fullscreen, to_fullscreen, to_window, redraw, warp_to_frame, save_picture},
-                     cursor().x, cursor().y);
+    win32.input.key_down(
+        down, {&win32.fullscreen, to_fullscreen, to_window, redraw, warp_to_frame, save_picture},
+        cursor().x, cursor().y);
 }
 
 void typed(WPARAM unit) {
     const auto u = static_cast<char16_t>(unit);
     char32_t c = u;
     if (u >= 0xD800 && u < 0xDC00) {
-        w.high_surrogate = u;
+        win32.high_surrogate = u;
         return;
     }
     if (u >= 0xDC00 && u < 0xE000) {
-        if (!w.high_surrogate) return;
-        c = 0x10000 + ((char32_t{w.high_surrogate} - 0xD800) << 10) + (u - 0xDC00);
+        if (!win32.high_surrogate) return;
+        c = 0x10000 + ((char32_t{win32.high_surrogate} - 0xD800) << 10) + (u - 0xDC00);
     }
-    w.high_surrogate = 0;
-    if (!w.text_on || !window_input::types_text(ctrl_held(), alt_held(), false)) return;
-    w.input.push_text(c);
+    win32.high_surrogate = 0;
+    if (!win32.text_on || !window_input::types_text(ctrl_held(), alt_held(), false)) return;
+    win32.input.push_text(c);
 }
 
 void mouse_event(EventKind kind, int cx, int cy, int button) {
     if (kind == EventKind::MouseMove) {
-        const bool own = w.warped && cx == w.warp_point.x && cy == w.warp_point.y;
-        w.warped = false;
+        const bool own = win32.warped && cx == win32.warp_point.x && cy == win32.warp_point.y;
+        win32.warped = false;
         if (own) return;
     }
-    w.input.pointer(kind, layout::to_frame(view(), cx, cy), button);
+    win32.input.pointer(kind, layout::to_frame(view(), cx, cy), button);
 }
 
 // Buttons passed down whose release went elsewhere (the capture was taken
@@ -606,9 +598,9 @@ void release_lost_buttons() {
     static constexpr int keys[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     POINT p{};
     GetCursorPos(&p);
-    ScreenToClient(w.window, &p);
+    ScreenToClient(win32.window, &p);
     for (int b = 0; b < 3; ++b)
-        if (w.input.buttons.held(b) && GetAsyncKeyState(keys[b]) >= 0)
+        if (win32.input.buttons.held(b) && GetAsyncKeyState(keys[b]) >= 0)
             mouse_event(EventKind::ButtonUp, p.x, p.y, b);
 }
 
@@ -628,7 +620,7 @@ void button(HWND hwnd, UINT msg, WPARAM held, LPARAM lp) {
 void set_pointer_shape() {
     POINT p{};
     GetCursorPos(&p);
-    ScreenToClient(w.window, &p);
+    ScreenToClient(win32.window, &p);
     SetCursor(layout::to_frame(view(), p.x, p.y).inside ? nullptr
                                                         : LoadCursorW(nullptr, IDC_ARROW));
 }
@@ -636,7 +628,7 @@ void set_pointer_shape() {
 LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CLOSE:
-        w.input.push(EventKind::Quit);
+        win32.input.push(EventKind::Quit);
         return 0;
     case WM_ERASEBKGND:
         return 1; // the bars are part of the picture
@@ -644,10 +636,10 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         paint(hwnd);
         return 0;
     case WM_SIZE:
-        if (wp != SIZE_MINIMIZED && w.window) redraw();
+        if (wp != SIZE_MINIMIZED && win32.window) redraw();
         return 0;
     case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT && w.window) {
+        if (LOWORD(lp) == HTCLIENT && win32.window) {
             set_pointer_shape();
             return TRUE;
         }
@@ -664,7 +656,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         button(hwnd, msg, wp, lp);
         return 0;
     case WM_CAPTURECHANGED:
-        if (w.window) release_lost_buttons();
+        if (win32.window) release_lost_buttons();
         return 0;
     case WM_KEYDOWN:
         key_down(wp, lp, false);
@@ -679,17 +671,17 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSCHAR:
         return 0; // no beep for an Alt+key the window has no menu for
     case WM_TIMER:
-        if (wp == notice_timer) set_title(w.title);
+        if (wp == notice_timer) set_title(win32.title);
         return 0;
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == SC_KEYMENU) return 0;
         break;
     case WM_GETMINMAXINFO:
-        if (w.window && !w.fullscreen) {
+        if (win32.window && !win32.fullscreen) {
             const RECT b = borders(framed_style);
             auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-            info->ptMinTrackSize.x = w.frame_w + b.left + b.right;
-            info->ptMinTrackSize.y = w.frame_h + b.top + b.bottom;
+            info->ptMinTrackSize.x = win32.frame_w + b.left + b.right;
+            info->ptMinTrackSize.y = win32.frame_h + b.top + b.bottom;
             return 0;
         }
         break;
@@ -700,24 +692,24 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         // the system sizes the window, a drag keeps to WM_GETMINMAXINFO's.
         return 0;
     case WM_DPICHANGED:
-        if (w.window && !w.fullscreen) {
+        if (win32.window && !win32.fullscreen) {
             const RECT* r = reinterpret_cast<const RECT*>(lp);
             SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return 0;
     case WM_DISPLAYCHANGE:
-        if (w.window) {
+        if (win32.window) {
             read_refresh_rate();
-            if (w.fullscreen) to_fullscreen();
+            if (win32.fullscreen) to_fullscreen();
             redraw();
         }
         return 0;
     case WM_MOVE:
         // Perhaps onto another monitor, whose refresh rate may differ.
-        if (w.window) {
+        if (win32.window) {
             HMONITOR m = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
-            if (m != w.monitor) read_refresh_rate();
+            if (m != win32.monitor) read_refresh_rate();
         }
         break;
     default:
@@ -736,13 +728,13 @@ bool take_message() {
 
 // Until a message or the interrupt comes, or timeout_us has passed (< 0: no limit).
 void wait_for_input(std::int64_t timeout_us) {
-    HANDLE handles[2] = {w.wake, nullptr};
+    HANDLE handles[2] = {win32.wake, nullptr};
     DWORD count = 1, ms = INFINITE;
     if (timeout_us >= 0) {
         LARGE_INTEGER due{};
         due.QuadPart = -10 * timeout_us; // relative, in 100 ns
-        if (w.timer && SetWaitableTimer(w.timer, &due, 0, nullptr, nullptr, FALSE))
-            handles[count++] = w.timer;
+        if (win32.timer && SetWaitableTimer(win32.timer, &due, 0, nullptr, nullptr, FALSE))
+            handles[count++] = win32.timer;
         else
             ms = static_cast<DWORD>((timeout_us + 999) / 1000);
     }
@@ -754,28 +746,28 @@ std::wstring window_title() {
 }
 
 bool make_window() {
-    HICON big = static_cast<HICON>(LoadImageW(w.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+    HICON big = static_cast<HICON>(LoadImageW(win32.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                               GetSystemMetrics(SM_CXICON),
                                               GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    HICON small = static_cast<HICON>(LoadImageW(w.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+    HICON small = static_cast<HICON>(LoadImageW(win32.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON),
                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = window_proc;
-    wc.hInstance = w.instance;
+    wc.hInstance = win32.instance;
     wc.hIcon = big;
     wc.hIconSm = small;
     wc.lpszClassName = window_class;
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     const RECT m = monitor_rect(false);
-    w.fullscreen = true;
+    win32.fullscreen = true;
     HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, window_class, window_title().c_str(), WS_POPUP,
                                 m.left, m.top, m.right - m.left, m.bottom - m.top, nullptr, nullptr,
-                                w.instance, nullptr);
+                                win32.instance, nullptr);
     if (!hwnd) return false;
-    w.window = hwnd;
-    w.title = window_title();
+    win32.window = hwnd;
+    win32.title = window_title();
     // Typed text is taken only while a line is read (text_input).
     ImmAssociateContextEx(hwnd, nullptr, 0);
     ShowWindow(hwnd, SW_SHOW);
@@ -788,19 +780,19 @@ bool make_window() {
 
 bool open_display(int width, int height) {
     start_process();
-    w.frame_w = width;
-    w.frame_h = height;
-    w.picture = nullptr;
-    if (w.window) {
+    win32.frame_w = width;
+    win32.frame_h = height;
+    win32.picture = nullptr;
+    if (win32.window) {
         redraw();
         return true;
     }
-    if (!w.timer) {
-        w.timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                         TIMER_ALL_ACCESS);
+    if (!win32.timer) {
+        win32.timer = CreateWaitableTimerExW(
+            nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
         // Elsewhere a timed wait is as fine as the system timer, 15.6 ms unless
         // set; winmm (and what it loads) only there.
-        if (!w.timer) {
+        if (!win32.timer) {
             using BeginPeriod = UINT(WINAPI*)(UINT);
             if (const auto begin_period = reinterpret_cast<BeginPeriod>(
                     reinterpret_cast<void*>(system_function(L"winmm.dll", "timeBeginPeriod"))))
@@ -808,14 +800,14 @@ bool open_display(int width, int height) {
         }
     }
     if (!make_window()) return false;
-    UpdateWindow(w.window);
+    UpdateWindow(win32.window);
     return true;
 }
 
 void present(const Picture& p, const Rect* rects, int count) {
-    if (!w.window || p.width != w.frame_w || p.height != w.frame_h) return;
-    w.picture = &p;
-    if (count <= 0 && !w.stale) return;
+    if (!win32.window || p.width != win32.frame_w || p.height != win32.frame_h) return;
+    win32.picture = &p;
+    if (count <= 0 && !win32.stale) return;
     draw(rects, count);
 }
 
@@ -823,7 +815,7 @@ bool next_event(Event& e, int timeout_ms) {
     start_process();
     take_interrupt();
     const std::uint64_t start = now_us();
-    if (w.input.poll_answered(timeout_ms, start)) return false;
+    if (win32.input.poll_answered(timeout_ms, start)) return false;
     const auto left_us = [&] {
         return std::int64_t{timeout_ms} * 1000 - static_cast<std::int64_t>(now_us() - start);
     };
@@ -832,28 +824,28 @@ bool next_event(Event& e, int timeout_ms) {
         }
         take_interrupt();
         const std::int64_t left = left_us();
-        const window_input::Step step = w.input.step(timeout_ms, left);
+        const window_input::Step step = win32.input.step(timeout_ms, left);
         if (step == window_input::Step::hand_out) break;
         if (step == window_input::Step::give_up) {
-            w.input.found_nothing_us = now_us();
+            win32.input.found_nothing_us = now_us();
             return false;
         }
         wait_for_input(timeout_ms < 0 ? -1 : left);
     }
-    return w.input.queue.pop(e);
+    return win32.input.queue.pop(e);
 }
 
 void text_input(bool on) {
-    if (!w.window || on) {
-        w.text_on = on;
-        if (w.window) ImmAssociateContextEx(w.window, nullptr, IACE_DEFAULT);
+    if (!win32.window || on) {
+        win32.text_on = on;
+        if (win32.window) ImmAssociateContextEx(win32.window, nullptr, IACE_DEFAULT);
         return;
     }
     // What was typed in a burst before the switch is the line's.
     while (take_message()) {
     }
-    w.text_on = false;
-    ImmAssociateContextEx(w.window, nullptr, 0);
+    win32.text_on = false;
+    ImmAssociateContextEx(win32.window, nullptr, 0);
 }
 
 void warp_pointer(int x, int y) {
@@ -861,16 +853,16 @@ void warp_pointer(int x, int y) {
 }
 
 std::uint64_t now_us() {
-    if (w.frequency.QuadPart == 0) QueryPerformanceFrequency(&w.frequency);
+    if (win32.frequency.QuadPart == 0) QueryPerformanceFrequency(&win32.frequency);
     LARGE_INTEGER c;
     QueryPerformanceCounter(&c);
-    const auto f = static_cast<std::uint64_t>(w.frequency.QuadPart);
+    const auto f = static_cast<std::uint64_t>(win32.frequency.QuadPart);
     const auto t = static_cast<std::uint64_t>(c.QuadPart);
     return t / f * 1000000 + t % f * 1000000 / f;
 }
 
 std::uint64_t refresh_us() {
-    return w.refresh_interval_us;
+    return win32.refresh_interval_us;
 }
 
 void terminal_write(std::string_view utf8) {
@@ -893,7 +885,7 @@ bool terminal_read_line(std::string& line) {
 }
 
 bool paste_text(int source, std::string& utf8) {
-    if (source != 0 || !w.window || !OpenClipboard(w.window)) return false;
+    if (source != 0 || !win32.window || !OpenClipboard(win32.window)) return false;
     utf8.clear();
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
@@ -912,7 +904,7 @@ Language language() {
 }
 
 bool announce_end(int code) {
-    if (!w.window) return true;
+    if (!win32.window) return true;
     const std::string c = std::to_string(code);
     set_title(
         wide(code == errBreak
@@ -925,10 +917,14 @@ void end_program(int code) {
     // What the streams have not taken yet may wait for them a little, once
     // the window has gone.
     if (process::output_kept()) {
-        if (w.window) DestroyWindow(w.window);
-        w.window = nullptr;
+        if (win32.window) DestroyWindow(win32.window);
+        win32.window = nullptr;
         process::flush_at_end(2000);
     }
+    // At once, without the libraries' detach: what the streams hold is out by
+    // now, and that detach beside the reader thread's read sometimes ended in
+    // the process being killed (Wine gave exit 137 about one end in fifteen).
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
     ExitProcess(static_cast<UINT>(code));
 }
 

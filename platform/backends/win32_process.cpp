@@ -9,12 +9,6 @@
 // up the window: what is not taken yet is kept, its last tail_bytes, and at
 // the end waits up to the time given, once the window has gone.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
 #include <windows.h>
 
 #include <algorithm>
