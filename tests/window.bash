@@ -30,8 +30,11 @@ wait_pixel() {
   for _ in $(seq "${4:-$waits}"); do
     got=$(pixel "$1" "$2" || true)
     [ "$got" = "$3" ] && return 0
-    kill -0 "$plotter_pid" 2>/dev/null ||
-      fail "plotter ended early: $(cat "$work/stdout" "$work/stderr" "$work/console" 2>/dev/null)"
+    if ! kill -0 "$plotter_pid" 2>/dev/null; then
+      local code=0
+      wait "$plotter_pid" 2>/dev/null || code=$?
+      fail "plotter ended early (exit $code): $(cat "$work/stdout" "$work/stderr" "$work/console" 2>/dev/null)"
+    fi
     sleep 0.2
   done
   fail "pixel ($1, $2) is $got, not $3"
