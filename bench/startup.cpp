@@ -12,10 +12,6 @@
 //
 // The programs default to the ones built beside this one; N to 11 (at least 9).
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,98 +32,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-pid_t xvfb_pid = -1, wm_pid = -1;
-Display* display = nullptr;
-
 // The colour of the plotter's axes, which every program shows at the probe.
 constexpr unsigned long axis = 0xAA5500;
 
-pid_t spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
-        dup2(null_fd, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 using xvfb::end;
-
-bool start_x(int w, int h) {
-    xvfb_pid = xvfb::start(w, h);
-    if (xvfb_pid < 0) return false;
-    display = XOpenDisplay(nullptr);
-    return display != nullptr;
-}
-
-void stop_x() {
-    end(wm_pid);
-    if (display) XCloseDisplay(display);
-    display = nullptr;
-    end(xvfb_pid);
-}
-
-// The window a window manager names on w, or 0.
-Window named_wm(Window w) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int format;
-    unsigned long count = 0, after;
-    unsigned char* data = nullptr;
-    Window found = 0;
-    if (XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && count == 1)
-        found = *reinterpret_cast<Window*>(data);
-    if (data) XFree(data);
-    return found;
-}
-
-// Whether the manager has announced itself: the root names its window, and
-// that window names itself.
-bool wm_announced() {
-    auto old_handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const Window wm = named_wm(DefaultRootWindow(display));
-    const bool runs = wm != 0 && named_wm(wm) == wm;
-    XSync(display, False);
-    XSetErrorHandler(old_handler);
-    return runs;
-}
-
-// openbox, once it announced itself; now and then it fails to open a display
-// that has just answered, and gets two more tries.
-bool start_wm() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        wm_pid = spawn({"/usr/bin/openbox", "--sm-disable"});
-        for (int i = 0; i < 400; ++i) {
-            if (wm_announced()) {
-                // Settled: the first windows it manages find it ready.
-                std::this_thread::sleep_for(milliseconds(300));
-                return true;
-            }
-            if (waitpid(wm_pid, nullptr, WNOHANG) == wm_pid) break;
-            std::this_thread::sleep_for(milliseconds(25));
-        }
-        end(wm_pid);
-        std::this_thread::sleep_for(milliseconds(200));
-    }
-    return false;
-}
-
-unsigned long pixel(int x, int y) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return ~0ul;
-    unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
-}
+using xvfb::pixel;
+using xvfb::spawn;
+using xvfb::start_wm;
+using xvfb::start_x;
+using xvfb::stop_x;
 
 struct Probe {
     int x = 0, y = 0;
