@@ -97,20 +97,9 @@ int main(int argc, char** argv) {
         else
             paths.push_back(argv[i]);
     }
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    const std::string defaults[3] = {dir + "plotter", dir + "bench_bare_window",
-                                     dir + "bench_first_frame_xlib"};
-    std::string program[3];
-    for (int p = 0; p < 3; ++p) {
-        program[p] = p < static_cast<int>(paths.size()) ? paths[p] : defaults[p];
-        if (access(program[p].c_str(), X_OK) != 0) {
-            std::fprintf(stderr, "no program at %s\n", program[p].c_str());
-            return 1;
-        }
-    }
+    const std::vector<std::string> program =
+        xvfb::programs(paths, {"plotter", "bench_bare_window", "bench_first_frame_xlib"});
+    if (program.empty()) return 1;
     // The server reads the pipe our X connection writes to; one that closed
     // must not end the benchmark before it has said so.
     signal(SIGPIPE, SIG_IGN);

@@ -227,19 +227,9 @@ int main(int argc, char** argv) {
         }
     }
     if (screens.empty()) screens = {{640, 480}, {1920, 1080}, {3840, 2160}};
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    const std::string defaults[2] = {dir + "plotter", dir + "bench_bare_window"};
-    std::string program[2];
-    for (int p = 0; p < 2; ++p) {
-        program[p] = p < static_cast<int>(paths.size()) ? paths[p] : defaults[p];
-        if (access(program[p].c_str(), X_OK) != 0) {
-            std::fprintf(stderr, "no program at %s\n", program[p].c_str());
-            return 1;
-        }
-    }
+    const std::vector<std::string> program =
+        xvfb::programs(paths, {"plotter", "bench_bare_window"});
+    if (program.empty()) return 1;
     // The server reads the pipe our X connection writes to; one that closed
     // must not end the benchmark before it has said so.
     signal(SIGPIPE, SIG_IGN);

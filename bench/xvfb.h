@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -88,6 +89,26 @@ inline pid_t spawn(const std::vector<std::string>& args) {
         _exit(127);
     }
     return pid;
+}
+
+// The programs the command line gives, in order, and for those it does not,
+// the ones of these names built beside this benchmark; none, said on standard
+// error, when one is not there.
+inline std::vector<std::string> programs(const std::vector<std::string>& given,
+                                         const std::vector<std::string>& names) {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    std::vector<std::string> found;
+    for (std::size_t p = 0; p < names.size(); ++p) {
+        found.push_back(p < given.size() ? given[p] : dir + names[p]);
+        if (access(found.back().c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "no program at %s\n", found.back().c_str());
+            return {};
+        }
+    }
+    return found;
 }
 
 // The server that start_x started, the window manager on it, and the
