@@ -388,6 +388,9 @@ struct Web {
     std::vector<std::uint32_t> rgba;
     std::uint64_t refresh_interval_us = 1000000 / 60;
     std::uint64_t last_turn_us = 0;
+    // The timeout of the next_event that is suspended (0: a poll's turn), so
+    // that input it would hold back does not resume it.
+    int waiting_ms = 0;
     // The time the last query read, for the first now_us() after it (the
     // mouse driver presents after it queries), and whether it is still unused.
     std::uint64_t query_us = 0;
@@ -422,9 +425,13 @@ constexpr std::size_t pasted_kept = 1024;
 
 Web web;
 
+// A bounded wait holds moves back to its end: resuming the program for one
+// would cost a resume and a suspend of its stack and do nothing else.
 void push(const Event& e) {
     if (web.ended || !web.pending.push(e)) return;
-    js_wake();
+    if (window_input::next_step(false, web.pending.only_moves(), web.waiting_ms, 1) ==
+        window_input::Step::hand_out)
+        js_wake();
 }
 
 void handed_out(const Event& e);
@@ -599,8 +606,10 @@ void set_up_page() {
     web.last_turn_us = clock_us();
 }
 
-// Suspends the program as js_wait does; the next turn is due a slice later.
-void suspend(int timeout_ms) {
+// Suspends the program as js_wait does, in a next_event of wait_ms; the next
+// turn is due a slice later.
+void suspend(int timeout_ms, int wait_ms) {
+    web.waiting_ms = wait_ms;
     js_wait(timeout_ms);
     web.last_turn_us = clock_us();
 }
@@ -853,7 +862,7 @@ bool next_event(Event& e, int timeout_ms) {
     if (timeout_ms == 0) {
         const bool got = pop(e);
         if (!got && now - web.last_turn_us >= busy_slice_us) {
-            suspend(0);
+            suspend(0, 0);
             now = web.last_turn_us;
         }
         web.query_us = now;
@@ -863,7 +872,7 @@ bool next_event(Event& e, int timeout_ms) {
     if (pop(e)) return true;
     if (timeout_ms < 0) {
         while (web.pending.empty()) {
-            suspend(due);
+            suspend(due, timeout_ms);
             due = tell_words(web.last_turn_us);
         }
         return pop(e);
@@ -875,7 +884,7 @@ bool next_event(Event& e, int timeout_ms) {
     while (window_input::next_step(web.pending.empty(), web.pending.only_moves(), timeout_ms,
                                    left_us()) == window_input::Step::wait) {
         const int left = static_cast<int>((deadline - now + 999) / 1000);
-        suspend(due > 0 && due < left ? due : left);
+        suspend(due > 0 && due < left ? due : left, timeout_ms);
         now = web.last_turn_us;
         due = tell_words(now);
     }
