@@ -362,9 +362,16 @@ EM_JS(void, js_ended, (int code), {
 namespace platform::backend {
 namespace {
 
-// The browser's clock: a call out of the module, the dearest part of a query.
+// The browser's clocks, each a call out of the module: performance.now() to
+// the microsecond, for deadlines and the program's time, and Date.now(), about
+// a quarter of its cost, to the millisecond, and set back or forth with the
+// system's clock, for what the dozens of queries a pass time: the browser's
+// turns and the words' pace. A jump of it makes a turn or the words come early.
 std::uint64_t clock_us() {
     return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+}
+std::uint64_t coarse_us() {
+    return static_cast<std::uint64_t>(emscripten_date_now()) * 1000u;
 }
 
 // Longest run of the program without giving the browser a turn.
@@ -387,14 +394,10 @@ struct Web {
     int frame_w = 0, frame_h = 0;
     std::vector<std::uint32_t> rgba;
     std::uint64_t refresh_interval_us = 1000000 / 60;
-    std::uint64_t last_turn_us = 0;
+    std::uint64_t last_turn_us = 0; // on the coarse clock
     // The timeout of the next_event that is suspended (0: a poll's turn), so
     // that input it would hold back does not resume it.
     int waiting_ms = 0;
-    // The time the last query read, for the first now_us() after it (the
-    // mouse driver presents after it queries), and whether it is still unused.
-    std::uint64_t query_us = 0;
-    bool query_time_unused = false;
     bool touch_used = false;
     bool keys_typed = false; // a keyboard's keys (not a device keyboard's text) came
     bool keys_wanted = false;
@@ -404,7 +407,7 @@ struct Web {
     // caption of the curve being drawn, what its read asked and the answers.
     std::vector<Drawn> to_tell;
     std::string told;
-    std::uint64_t told_us = 0;
+    std::uint64_t told_us = 0; // on the coarse clock
     Drawn caption;
     bool caption_pending = false;
     bool caption_seen = false; // not painted over yet
@@ -603,7 +606,7 @@ void set_up_page() {
     js_listen_to_field();
     js_listen_to_paste();
     watch_text(text_watched);
-    web.last_turn_us = clock_us();
+    web.last_turn_us = coarse_us();
 }
 
 // Suspends the program as js_wait does, in a next_event of wait_ms; the next
@@ -611,7 +614,7 @@ void set_up_page() {
 void suspend(int timeout_ms, int wait_ms) {
     web.waiting_ms = wait_ms;
     js_wait(timeout_ms);
-    web.last_turn_us = clock_us();
+    web.last_turn_us = coarse_us();
 }
 
 // 0xRRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
@@ -764,8 +767,8 @@ std::string named_answers() {
 // the readout drawn since it was last told (a menu's items, the readout's
 // numbers), in their places' order, and a curve once it is drawn (its caption
 // no longer in sight): its family and its parameters. Gives the milliseconds
-// until it has more to tell, or -1. now is the backend's clock, read once by
-// the caller.
+// until it has more to tell, or -1. now is the coarse clock, read once by the
+// caller.
 constexpr std::uint64_t tell_every_us = 500000;
 int tell_words(std::uint64_t now) {
     const bool more = web.to_tell.size() > 0 || (web.caption_pending && !web.keys_wanted);
@@ -848,25 +851,19 @@ void text_input(bool on) {
     }
 }
 
-// A query (timeout_ms 0) reads the clock once, and the present that follows
-// it takes the same time: the loop makes dozens of queries a pass.
+// A query (timeout_ms 0) reads the coarse clock once: the loop makes dozens
+// of queries a pass.
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
-    std::uint64_t now = clock_us();
-    web.query_time_unused = false;
-    int due = tell_words(now);
+    const std::uint64_t coarse = coarse_us();
+    int due = tell_words(coarse);
     if (web.display && !web.first_kept && timeout_ms != 0) {
         web.first_picture = screen().pixels;
         web.first_kept = true;
     }
     if (timeout_ms == 0) {
         const bool got = pop(e);
-        if (!got && now - web.last_turn_us >= busy_slice_us) {
-            suspend(0, 0);
-            now = web.last_turn_us;
-        }
-        web.query_us = now;
-        web.query_time_unused = true;
+        if (!got && coarse - web.last_turn_us >= busy_slice_us) suspend(0, 0);
         return got || pop(e);
     }
     if (pop(e)) return true;
@@ -877,6 +874,7 @@ bool next_event(Event& e, int timeout_ms) {
         }
         return pop(e);
     }
+    std::uint64_t now = clock_us();
     const std::uint64_t deadline = now + static_cast<std::uint64_t>(timeout_ms) * 1000u;
     const auto left_us = [&] {
         return static_cast<std::int64_t>(deadline) - static_cast<std::int64_t>(now);
@@ -885,20 +883,16 @@ bool next_event(Event& e, int timeout_ms) {
                                    left_us()) == window_input::Step::wait) {
         const int left = static_cast<int>((deadline - now + 999) / 1000);
         suspend(due > 0 && due < left ? due : left, timeout_ms);
-        now = web.last_turn_us;
-        due = tell_words(now);
+        now = clock_us();
+        due = tell_words(web.last_turn_us);
     }
     return pop(e);
 }
 
 void warp_pointer(int, int) {}
 
-// The first call after a query has the time the query read: the program has
-// done no more than take in the query's events since.
 std::uint64_t now_us() {
-    if (!web.query_time_unused) return clock_us();
-    web.query_time_unused = false;
-    return web.query_us;
+    return clock_us();
 }
 
 std::uint64_t refresh_us() {
