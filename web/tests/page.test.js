@@ -927,7 +927,8 @@ describe('one build at a time', () => {
     const context = await browser.newContext();
     try {
       await context.addInitScript(() => {
-        const mark = (bytes) => WebAssembly.compile(bytes).then((m) => {
+        const compile = WebAssembly.compile;
+        const mark = (bytes) => compile.call(WebAssembly, bytes).then((m) => {
           const s = WebAssembly.Module.customSections(m, 'build');
           window.wasm_build = s.length ? new TextDecoder().decode(s[0]) : 'A';
         }, () => {});
@@ -936,6 +937,17 @@ describe('one build at a time', () => {
           const r = await source;
           await mark(await r.clone().arrayBuffer());
           return streaming.call(WebAssembly, r, imports);
+        };
+        // The page compiles first and instantiates the module it compiled.
+        const compile_streaming = WebAssembly.compileStreaming;
+        WebAssembly.compileStreaming = async (source) => {
+          const r = await source;
+          await mark(await r.clone().arrayBuffer());
+          return compile_streaming.call(WebAssembly, r);
+        };
+        WebAssembly.compile = async (b) => {
+          await mark(b);
+          return compile.call(WebAssembly, b);
         };
         WebAssembly.instantiate = async (b, imports) => {
           if (!(b instanceof WebAssembly.Module)) await mark(b);
