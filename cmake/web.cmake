@@ -12,7 +12,7 @@
 set(PLOTTER_WEB_LINK_OPTIONS
   # The program blocks; ASYNCIFY lets the backend's waits hand the page back to
   # the browser. Only direct calls lead to a wait, none through a pointer.
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_IMPORTS=js_wait
   # Run-time errors name the failing call by its return address, which the
   # browser's stack trace gives.
   --js-library ${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js

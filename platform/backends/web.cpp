@@ -153,15 +153,28 @@ EM_JS(void, js_listen_to_pointer, (), {
 
 // Suspends the program: for timeout_ms (0: a turn of the browser's event loop,
 // < 0: without end) or until js_wake. A message to the page's own channel
-// comes back at once, where a zero timer would wait 4 ms once nested.
-EM_ASYNC_JS(void, js_wait, (int timeout_ms), {
-    await new Promise(function(resolve) {
+// comes back at once, where a zero timer would wait 4 ms once nested. The
+// program resumes in the callback that ends the wait (the timer's, the
+// channel's) rather than promise turns later; woken from an event's handler,
+// which runs inside a call into the program, once the handler has returned.
+// What it throws then (its end's 'unwind', an abort) is a rejection, as from
+// an asynchronous import.
+EM_JS(void, js_wait, (int timeout_ms), {
+    Asyncify.handleSleep(function(wake_up) {
         var timer = 0;
-        var done = function() {
+        var resume = function() {
+            try {
+                wake_up();
+            } catch (e) {
+                Promise.reject(e);
+            }
+        };
+        var done = function(later) {
             if (Module.plotterWake !== done) return;
             Module.plotterWake = null;
             if (timer) clearTimeout(timer);
-            resolve();
+            if (later === true) queueMicrotask(resume);
+            else resume();
         };
         Module.plotterWake = done;
         if (timeout_ms == 0) {
@@ -181,7 +194,7 @@ EM_ASYNC_JS(void, js_wait, (int timeout_ms), {
 
 // Input came: a waiting program goes on once the event's handler has returned.
 EM_JS(void, js_wake, (), {
-    if (Module.plotterWake) Module.plotterWake();
+    if (Module.plotterWake) Module.plotterWake(true);
 });
 
 // The console shows once something is written to it.
