@@ -28,8 +28,8 @@
 #include "platform/backends/png.h"
 #include "platform/cp866.h"
 #include "platform/language.h"
-#include "platform/private/reset.h"
 #include "platform/private/mouse_driver.h"
+#include "platform/private/reset.h"
 #include "platform/private/screen.h"
 
 namespace {
@@ -270,6 +270,11 @@ bool next_event(Event& e, int timeout_ms) {
     if (due > s.clock_us) s.clock_us = due;
     e = take();
     return true;
+}
+
+// Scripted events due meanwhile are handed over by the next wait.
+void sleep_us(std::uint64_t us) {
+    state().clock_us += us;
 }
 
 void text_input(bool on) {

@@ -44,6 +44,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backends/layout.h"
@@ -827,6 +828,11 @@ void text_input(bool on) {
 
 void warp_pointer(int x, int y) {
     warp_to_frame(x, y);
+}
+
+void sleep_us(std::uint64_t us) {
+    // The window's events queue up in the connection meanwhile.
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
 std::uint64_t now_us() {

@@ -83,6 +83,8 @@ bool next_event(Event&, int) {
     return false;
 }
 
+void sleep_us(std::uint64_t) {}
+
 void text_input(bool) {}
 
 void warp_pointer(int, int) {}

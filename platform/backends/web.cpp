@@ -411,6 +411,7 @@ struct Web {
     // The timeout of the next_event that is suspended (0: a poll's turn), so
     // that input it would hold back does not resume it.
     int waiting_ms = 0;
+    bool asleep = false; // in sleep_us: no input resumes it
     bool touch_used = false;
     bool keys_typed = false; // a keyboard's keys (not a device keyboard's text) came
     bool keys_wanted = false;
@@ -445,8 +446,8 @@ Web web;
 // would cost a resume and a suspend of its stack and do nothing else.
 void push(const Event& e) {
     if (web.ended || !web.pending.push(e)) return;
-    if (window_input::next_step(false, web.pending.only_moves(), web.waiting_ms, 1) ==
-        window_input::Step::hand_out)
+    if (!web.asleep && window_input::next_step(false, web.pending.only_moves(), web.waiting_ms,
+                                               1) == window_input::Step::hand_out)
         js_wake();
 }
 
@@ -900,6 +901,13 @@ bool next_event(Event& e, int timeout_ms) {
         due = tell_words(web.last_turn_us);
     }
     return pop(e);
+}
+
+void sleep_us(std::uint64_t us) {
+    set_up_page();
+    web.asleep = true;
+    suspend(static_cast<int>((us + 999) / 1000), 1);
+    web.asleep = false;
 }
 
 void warp_pointer(int, int) {}

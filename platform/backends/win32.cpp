@@ -857,6 +857,17 @@ void warp_pointer(int x, int y) {
     warp_to_frame(x, y);
 }
 
+void sleep_us(std::uint64_t us) {
+    // Messages queue up meanwhile; an interrupt still ends the wait.
+    LARGE_INTEGER due{};
+    due.QuadPart = -10 * static_cast<LONGLONG>(us); // relative, in 100 ns
+    HANDLE handles[2] = {win32.wake, win32.timer};
+    if (win32.timer && SetWaitableTimer(win32.timer, &due, 0, nullptr, nullptr, FALSE))
+        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    else
+        WaitForSingleObject(win32.wake, static_cast<DWORD>((us + 999) / 1000));
+}
+
 std::uint64_t now_us() {
     if (win32.frequency.QuadPart == 0) QueryPerformanceFrequency(&win32.frequency);
     LARGE_INTEGER c;

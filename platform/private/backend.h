@@ -81,6 +81,12 @@ void present(const Picture& p, const Rect* rects, int count);
 // a bounded wait and joined there; anything else ends a wait at once.
 bool next_event(Event& e, int timeout_ms);
 
+// Waits about us microseconds (less than a refresh) without waking for input:
+// what comes meanwhile is kept for next_event. A picture that must wait for
+// the refresh waits so, instead of waking for every move. A backend that
+// cannot sleep through input may end the wait early.
+void sleep_us(std::uint64_t us);
+
 // A line is being read (on) or no longer: typed text is wanted only then, so
 // that an input method or an on-screen keyboard does not come up otherwise.
 // Text typed meanwhile may be dropped.
