@@ -6,6 +6,7 @@
 #include "platform/private/picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -17,35 +18,40 @@ constexpr int join_gap = 32;
 // Beyond this many rectangles a put of each costs more than one around all.
 constexpr std::size_t most_rects = 32;
 
-bool same8(const std::uint8_t* a, const std::uint8_t* b) {
+// The columns of the first and the last byte in which eight bytes of a and b
+// differ (a little-endian load puts the first byte lowest); false where none does.
+bool differ8(const std::uint8_t* a, const std::uint8_t* b, int& first, int& last) {
     std::uint64_t x, y;
     std::memcpy(&x, a, 8);
     std::memcpy(&y, b, 8);
-    return x == y;
+    std::uint64_t d = x ^ y;
+    if (d == 0) return false;
+    if constexpr (std::endian::native == std::endian::big) d = __builtin_bswap64(d);
+    first = __builtin_ctzll(d) / 8;
+    last = (63 - __builtin_clzll(d)) / 8;
+    return true;
 }
 
 // Calls span(l, r) for each run of columns l to r - 1 where a and b differ,
-// runs closer than join_gap joined.
+// runs closer than join_gap joined. Eight columns at a time: the gaps inside
+// eight are shorter than join_gap, so only the first and last that differ count.
 template <typename Span>
 void differing_spans(const std::uint8_t* a, const std::uint8_t* b, int w, Span span) {
     int open_l = -1, open_r = -1;
-    for (int x = 0; x < w;) {
-        while (x + 8 <= w && same8(a + x, b + x)) x += 8;
-        if (x >= w) break;
-        if (a[x] == b[x]) {
-            ++x;
-            continue;
-        }
-        const int l = x;
-        while (x < w && a[x] != b[x]) ++x;
+    const auto add = [&](int l, int r) {
         if (open_r >= 0 && l - open_r < join_gap) {
-            open_r = x;
-            continue;
+            open_r = r;
+            return;
         }
         if (open_r >= 0) span(open_l, open_r);
         open_l = l;
-        open_r = x;
-    }
+        open_r = r;
+    };
+    int x = 0;
+    for (int first, last; x + 8 <= w; x += 8)
+        if (differ8(a + x, b + x, first, last)) add(x + first, x + last + 1);
+    for (; x < w; ++x)
+        if (a[x] != b[x]) add(x, x + 1);
     if (open_r >= 0) span(open_l, open_r);
 }
 

@@ -368,6 +368,47 @@ TEST(Picture, ChangesGoOutAsSeparateRectangles) {
     EXPECT_TRUE(p.changed[0] == (layout::Rect{0, 0, 640, 480}));
 }
 
+// Columns that changed on a row go out as runs, those fewer than 32 columns
+// apart joined, wherever they fall among the eight a comparison takes at once.
+TEST(Picture, ChangedColumnsRunTogetherWithinTheGap) {
+    struct Case {
+        const char* name;
+        std::vector<int> columns; // changed on row 300
+        std::vector<layout::Rect> runs;
+    };
+    const auto run = [](int l, int r) { return layout::Rect{l, 300, r - l, 1}; };
+    const Case cases[] = {
+        {"one column inside eight", {13}, {run(13, 14)}},
+        {"two inside eight", {17, 22}, {run(17, 23)}},
+        {"the first and the last column", {0, 639}, {run(0, 1), run(639, 640)}},
+        {"31 apart: one run", {100, 132}, {run(100, 133)}},
+        {"32 apart: two", {100, 133}, {run(100, 101), run(133, 134)}},
+        {"eight's last and the next eight's first", {7, 8}, {run(7, 9)}},
+        {"a chain of short gaps", {3, 30, 60, 90, 125}, {run(3, 91), run(125, 126)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Screen s = blank_screen();
+        platform::Picture p;
+        p.catch_up(s, {});
+        for (const int x : c.columns) s.pixels[std::size_t(300) * 640 + x] = 9;
+        s.changed(300, 300);
+        ASSERT_TRUE(p.catch_up(s, {}));
+        ASSERT_EQ(p.changed.size(), c.runs.size());
+        for (std::size_t i = 0; i < c.runs.size(); ++i)
+            EXPECT_TRUE(p.changed[i] == c.runs[i]) << str(p.changed[i]);
+        EXPECT_TRUE(p.pixels == s.pixels) << "the picture took every change";
+    }
+    // Every column changed: the whole row, in one run.
+    platform::Screen s = blank_screen();
+    platform::Picture p;
+    p.catch_up(s, {});
+    paint(s, 0, 10, 640, 2, 5);
+    ASSERT_TRUE(p.catch_up(s, {}));
+    ASSERT_EQ(p.changed.size(), 1u);
+    EXPECT_TRUE(p.changed[0] == (layout::Rect{0, 10, 640, 2})) << str(p.changed[0]);
+}
+
 // The one pass from colour numbers to the output gives what converting the
 // frame and then scaling it gives, whole or weighed, in all of it or a part.
 TEST(Picture, PutIsTheFrameConvertedAndScaled) {
