@@ -9,6 +9,10 @@
 #include <bit>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -33,10 +37,12 @@ bool differ8(const std::uint8_t* a, const std::uint8_t* b, int& first, int& last
 }
 
 // Calls span(l, r) for each run of columns l to r - 1 where a and b differ,
-// runs closer than join_gap joined. Eight columns at a time: the gaps inside
-// eight are shorter than join_gap, so only the first and last that differ count.
+// runs closer than join_gap joined. Sixteen or eight columns at a time: the
+// gaps inside them are shorter than join_gap, so only the first and the last
+// that differ count.
 template <typename Span>
 void differing_spans(const std::uint8_t* a, const std::uint8_t* b, int w, Span span) {
+    if (std::memcmp(a, b, static_cast<std::size_t>(w)) == 0) return;
     int open_l = -1, open_r = -1;
     const auto add = [&](int l, int r) {
         if (open_r >= 0 && l - open_r < join_gap) {
@@ -48,6 +54,15 @@ void differing_spans(const std::uint8_t* a, const std::uint8_t* b, int w, Span s
         open_r = r;
     };
     int x = 0;
+#ifdef __SSE2__
+    for (; x + 16 <= w; x += 16) {
+        const __m128i in_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i in_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(in_a, in_b)));
+        if (const unsigned d = ~same & 0xFFFFu; d != 0)
+            add(x + __builtin_ctz(d), x + 32 - __builtin_clz(d));
+    }
+#endif
     for (int first, last; x + 8 <= w; x += 8)
         if (differ8(a + x, b + x, first, last)) add(x + first, x + last + 1);
     for (; x < w; ++x)

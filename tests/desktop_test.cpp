@@ -384,6 +384,7 @@ TEST(Picture, ChangedColumnsRunTogetherWithinTheGap) {
         {"31 apart: one run", {100, 132}, {run(100, 133)}},
         {"32 apart: two", {100, 133}, {run(100, 101), run(133, 134)}},
         {"eight's last and the next eight's first", {7, 8}, {run(7, 9)}},
+        {"sixteen's last and the next sixteen's first", {15, 16}, {run(15, 17)}},
         {"a chain of short gaps", {3, 30, 60, 90, 125}, {run(3, 91), run(125, 126)}},
     };
     for (const Case& c : cases) {
@@ -399,6 +400,20 @@ TEST(Picture, ChangedColumnsRunTogetherWithinTheGap) {
             EXPECT_TRUE(p.changed[i] == c.runs[i]) << str(p.changed[i]);
         EXPECT_TRUE(p.pixels == s.pixels) << "the picture took every change";
     }
+    // A row whose last columns are fewer than sixteen: taken eight at a time,
+    // then one by one.
+    platform::Screen narrow;
+    narrow.open = true;
+    narrow.width = 637;
+    narrow.height = 2;
+    narrow.pixels.assign(637 * 2, 1);
+    platform::Picture q;
+    q.catch_up(narrow, {});
+    for (const int x : {626, 629, 636}) narrow.pixels[637 + x] = 4;
+    ++narrow.generation;
+    ASSERT_TRUE(q.catch_up(narrow, {}));
+    ASSERT_EQ(q.changed.size(), 1u);
+    EXPECT_TRUE(q.changed[0] == (layout::Rect{626, 1, 11, 1})) << str(q.changed[0]);
     // Every column changed: the whole row, in one run.
     platform::Screen s = blank_screen();
     platform::Picture p;

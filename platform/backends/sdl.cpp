@@ -13,7 +13,9 @@
 // ends a press passed on.
 //
 // Drawing goes straight into the window's own pixel buffer, only the part that
-// changed: no GPU is needed, and a moving cursor costs a few rows. Where the
+// changed: no GPU is needed, and a moving cursor costs a few rows. On a local
+// X display that buffer is an image shared with the server (x11_image.h),
+// put without waiting for a reply. Where the
 // window has more pixels than points (a high-DPI desktop), or SDL_RENDER_DRIVER
 // asks for a renderer, an SDL renderer draws instead.
 //
@@ -62,6 +64,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "platform/backends/x11_image.h"
 #endif
 
 // Leak checking in sanitized builds: the desktop libraries under SDL keep a few
@@ -101,7 +105,8 @@ struct Sdl {
     // whether the window needs all of it drawn anew.
     const Picture* picture = nullptr;
     bool stale = true;
-    std::vector<SDL_Rect> rects; // the output's changed parts, handed over together
+    std::vector<Rect> written;   // the output's changed parts, handed over together
+    std::vector<SDL_Rect> rects; // the same, as SDL takes them
     int buffer_w = 0, buffer_h = 0;
     void* buffer_pixels = nullptr;
     // Whether the system pointer shows: over the bars only. Kept, so that moves
@@ -181,9 +186,52 @@ void draw_with_renderer(const Rect* rects, int count, bool all) {
     SDL_RenderPresent(sdl.renderer);
 }
 
+// Picture parts rects into out, an output of out_w x out_h pixels (pitch to a
+// row) in which the picture's colours are colours and black is black; all:
+// the whole output, bars included. The output's parts written are left in
+// sdl.written.
+void put_parts(const Rect* rects, int count, bool all, const std::uint32_t* colours,
+               std::uint32_t black, std::uint32_t* out, int pitch, int out_w, int out_h) {
+    const layout::View v = layout::make_view(sdl.frame_w, sdl.frame_h, out_w, out_h, out_w, out_h,
+                                             layout::chosen_fit());
+    const Picture& p = *sdl.picture;
+    const Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
+    if (all) rects = &whole, count = 1;
+    if (all) layout::fill_bars(v, black, out, pitch);
+    sdl.written.clear();
+    if (all) sdl.written.push_back(Rect{0, 0, out_w, out_h});
+    for (int i = 0; i < count; ++i) {
+        const layout::Rect o = layout::put(v, p, colours, rects[i], out, pitch);
+        if (!all && !o.empty()) sdl.written.push_back(o);
+    }
+}
+
+#ifdef PLOTTER_X11
+// Picture parts rects onto the window through the image shared with the X
+// server; false where there is no image of the window's size (SDL's surface
+// then takes over).
+bool draw_into_x11_image(const Rect* rects, int count, bool all) {
+    int w = 0, h = 0, pitch = 0;
+    bool fresh = false;
+    SDL_GetWindowSizeInPixels(sdl.window, &w, &h);
+    std::uint32_t* out = x11_image::pixels(w, h, pitch, fresh);
+    if (!out) return false;
+    put_parts(rects, count, all || fresh, sdl.picture->colours, 0, out, pitch, w, h);
+    x11_image::put(sdl.written.data(), static_cast<int>(sdl.written.size()));
+    return true;
+}
+#endif
+
 // Picture parts rects into the window's pixel buffer and onto the screen,
 // each part a rectangle of its own; all: the whole window, bars included.
 void draw_into_buffer(const Rect* rects, int count, bool all) {
+#ifdef PLOTTER_X11
+    if (x11_image::started()) {
+        if (draw_into_x11_image(rects, count, all)) return;
+        x11_image::stop();
+        all = true;
+    }
+#endif
     SDL_Surface* s = SDL_GetWindowSurface(sdl.window);
     if (!s || s->format->BytesPerPixel != 4) return;
     // A new buffer (the window was resized) holds nothing yet.
@@ -191,8 +239,6 @@ void draw_into_buffer(const Rect* rects, int count, bool all) {
     sdl.buffer_w = s->w;
     sdl.buffer_h = s->h;
     sdl.buffer_pixels = s->pixels;
-    const layout::View v =
-        layout::make_view(sdl.frame_w, sdl.frame_h, s->w, s->h, s->w, s->h, layout::chosen_fit());
     const Picture& p = *sdl.picture;
     // The picture's colours in the buffer's pixel format.
     std::uint32_t colours[picture_colours];
@@ -201,18 +247,12 @@ void draw_into_buffer(const Rect* rects, int count, bool all) {
                          ? p.colours[i]
                          : SDL_MapRGB(s->format, p.colours[i] >> 16 & 0xFF,
                                       p.colours[i] >> 8 & 0xFF, p.colours[i] & 0xFF);
-    const Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
-    if (all) rects = &whole, count = 1;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    auto* out = static_cast<std::uint32_t*>(s->pixels);
-    const int pitch = s->pitch / 4;
-    if (all) layout::fill_bars(v, SDL_MapRGB(s->format, 0, 0, 0), out, pitch);
-    sdl.rects.clear();
-    for (int i = 0; i < count; ++i) {
-        const layout::Rect o = layout::put(v, p, colours, rects[i], out, pitch);
-        if (!o.empty()) sdl.rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
-    }
+    put_parts(rects, count, all, colours, SDL_MapRGB(s->format, 0, 0, 0),
+              static_cast<std::uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    sdl.rects.clear();
+    for (const Rect& o : sdl.written) sdl.rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
     if (all)
         SDL_UpdateWindowSurface(sdl.window);
     else if (!sdl.rects.empty())
@@ -606,6 +646,9 @@ void translate(const SDL_Event& ev) {
 }
 
 void close_display() {
+#ifdef PLOTTER_X11
+    x11_image::stop();
+#endif
     if (sdl.sized) SDL_DestroyTexture(sdl.sized);
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
@@ -716,14 +759,24 @@ bool make_window(int width, int height) {
 }
 
 // What the picture is drawn into: the window's own pixel buffer where it has
-// one of 32-bit pixels at the window's size, else a renderer's texture.
+// one of 32-bit pixels at the window's size (on X an image shared with the
+// server, else SDL's), else a renderer's texture.
 bool choose_drawing(int width, int height) {
     int win_w = 0, win_h = 0, px_w = 0, px_h = 0;
     SDL_GetWindowSize(sdl.window, &win_w, &win_h);
     SDL_GetWindowSizeInPixels(sdl.window, &px_w, &px_h);
     SDL_Surface* surface = nullptr;
-    if (px_w == win_w && px_h == win_h && !SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+    if (px_w == win_w && px_h == win_h && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+#ifdef PLOTTER_X11
+        // On X, an image the server shares, put without waiting for it.
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(sdl.window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+            x11_image::start(info.info.x11.display, info.info.x11.window))
+            return true;
+#endif
         surface = SDL_GetWindowSurface(sdl.window);
+    }
     if (surface && surface->format->BytesPerPixel == 4) return true;
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
     if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
