@@ -445,21 +445,29 @@ TEST(Picture, PutIsTheFrameConvertedAndScaled) {
     };
     const Case cases[] = {{"once", 640, 480, layout::Fit::whole},
                           {"twice", 1280, 960, layout::Fit::whole},
+                          {"three times", 1920, 1440, layout::Fit::whole},
+                          {"four times", 2560, 1920, layout::Fit::whole},
                           {"five times on bars", 3300, 2450, layout::Fit::whole},
                           {"filled", 1366, 768, layout::Fit::fill},
                           {"reduced", 333, 250, layout::Fit::fill}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const layout::View v =
-            layout::make_view(640, 480, k.out_w, k.out_h, k.out_w, k.out_h, k.fit);
-        for (const layout::Rect r :
-             {layout::Rect{0, 0, 640, 480}, layout::Rect{310, 230, 20, 30}}) {
-            std::vector<std::uint32_t> want(std::size_t(k.out_w) * k.out_h, 7), got = want;
-            const layout::Rect o = layout::scale(v, frame.data(), r, want.data(), k.out_w);
-            EXPECT_TRUE(layout::put(v, p, p.colours, r, got.data(), k.out_w) == o) << str(o);
-            EXPECT_TRUE(got == want) << "part " << str(r);
+    // With each of the lookups this processor has (the others stand in for
+    // those it lacks).
+    for (const layout::Lookup lookup :
+         {layout::Lookup::plain, layout::Lookup::ssse3, layout::Lookup::avx512})
+        for (const Case& k : cases) {
+            layout::use_lookup(lookup);
+            SCOPED_TRACE(std::string(k.name) + ", lookup " + std::to_string(int(lookup)));
+            const layout::View v =
+                layout::make_view(640, 480, k.out_w, k.out_h, k.out_w, k.out_h, k.fit);
+            for (const layout::Rect r :
+                 {layout::Rect{0, 0, 640, 480}, layout::Rect{310, 230, 20, 30}}) {
+                std::vector<std::uint32_t> want(std::size_t(k.out_w) * k.out_h, 7), got = want;
+                const layout::Rect o = layout::scale(v, frame.data(), r, want.data(), k.out_w);
+                EXPECT_TRUE(layout::put(v, p, p.colours, r, got.data(), k.out_w) == o) << str(o);
+                EXPECT_TRUE(got == want) << "part " << str(r);
+            }
         }
-    }
+    layout::use_lookup(layout::Lookup::avx512);
 }
 
 TEST(Layout, WindowIsTheLargestWholeMultipleThatFits) {

@@ -105,8 +105,7 @@ struct Sdl {
     // whether the window needs all of it drawn anew.
     const Picture* picture = nullptr;
     bool stale = true;
-    std::vector<Rect> written;   // the output's changed parts, handed over together
-    std::vector<SDL_Rect> rects; // the same, as SDL takes them
+    std::vector<SDL_Rect> rects; // the output's changed parts, handed over together
     int buffer_w = 0, buffer_h = 0;
     void* buffer_pixels = nullptr;
     // Whether the system pointer shows: over the bars only. Kept, so that moves
@@ -186,38 +185,57 @@ void draw_with_renderer(const Rect* rects, int count, bool all) {
     SDL_RenderPresent(sdl.renderer);
 }
 
+// Frame rows put at a time, where the server may show one band while the next
+// is drawn.
+constexpr int band_rows = 64;
+
 // Picture parts rects into out, an output of out_w x out_h pixels (pitch to a
 // row) in which the picture's colours are colours and black is black; all:
-// the whole output, bars included. The output's parts written are left in
-// sdl.written.
+// the whole output, bars included. Each part of the output written is handed
+// to sink as soon as it is; in bands of rows where bands is set and the scale
+// is whole (so that no output row is written for two bands).
+template <typename Sink>
 void put_parts(const Rect* rects, int count, bool all, const std::uint32_t* colours,
-               std::uint32_t black, std::uint32_t* out, int pitch, int out_w, int out_h) {
+               std::uint32_t black, std::uint32_t* out, int pitch, int out_w, int out_h, bool bands,
+               Sink sink) {
     const layout::View v = layout::make_view(sdl.frame_w, sdl.frame_h, out_w, out_h, out_w, out_h,
                                              layout::chosen_fit());
     const Picture& p = *sdl.picture;
     const Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
-    if (all) rects = &whole, count = 1;
-    if (all) layout::fill_bars(v, black, out, pitch);
-    sdl.written.clear();
-    if (all) sdl.written.push_back(Rect{0, 0, out_w, out_h});
+    if (all) {
+        rects = &whole, count = 1;
+        layout::fill_bars(v, black, out, pitch);
+        const Rect& f = v.frame;
+        const Rect bars[] = {{0, 0, out_w, f.empty() ? out_h : f.y},
+                             {0, f.y + f.h, out_w, f.empty() ? 0 : out_h - f.y - f.h},
+                             {0, f.y, f.x, f.h},
+                             {f.x + f.w, f.y, out_w - f.x - f.w, f.h}};
+        for (const Rect& b : bars)
+            if (!b.empty()) sink(b);
+    }
+    const int step = bands && layout::whole_scale(v) ? band_rows : sdl.frame_h;
     for (int i = 0; i < count; ++i) {
-        const layout::Rect o = layout::put(v, p, colours, rects[i], out, pitch);
-        if (!all && !o.empty()) sdl.written.push_back(o);
+        const Rect& r = rects[i];
+        for (int y = r.y; y < r.y + r.h; y += step) {
+            const Rect part{r.x, y, r.w, std::min(step, r.y + r.h - y)};
+            const layout::Rect o = layout::put(v, p, colours, part, out, pitch);
+            if (!o.empty()) sink(o);
+        }
     }
 }
 
 #ifdef PLOTTER_X11
 // Picture parts rects onto the window through the image shared with the X
-// server; false where there is no image of the window's size (SDL's surface
-// then takes over).
+// server, each band sent as soon as it is drawn; false where there is no image
+// of the window's size (SDL's surface then takes over).
 bool draw_into_x11_image(const Rect* rects, int count, bool all) {
     int w = 0, h = 0, pitch = 0;
     bool fresh = false;
     SDL_GetWindowSizeInPixels(sdl.window, &w, &h);
     std::uint32_t* out = x11_image::pixels(w, h, pitch, fresh);
     if (!out) return false;
-    put_parts(rects, count, all || fresh, sdl.picture->colours, 0, out, pitch, w, h);
-    x11_image::put(sdl.written.data(), static_cast<int>(sdl.written.size()));
+    put_parts(rects, count, all || fresh, sdl.picture->colours, 0, out, pitch, w, h, true,
+              [](const Rect& o) { x11_image::put(&o, 1); });
     return true;
 }
 #endif
@@ -248,11 +266,13 @@ void draw_into_buffer(const Rect* rects, int count, bool all) {
                          : SDL_MapRGB(s->format, p.colours[i] >> 16 & 0xFF,
                                       p.colours[i] >> 8 & 0xFF, p.colours[i] & 0xFF);
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    put_parts(rects, count, all, colours, SDL_MapRGB(s->format, 0, 0, 0),
-              static_cast<std::uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     sdl.rects.clear();
-    for (const Rect& o : sdl.written) sdl.rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
+    put_parts(rects, count, all, colours, SDL_MapRGB(s->format, 0, 0, 0),
+              static_cast<std::uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h, false,
+              [](const Rect& o) {
+                  sdl.rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
+              });
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (all)
         SDL_UpdateWindowSurface(sdl.window);
     else if (!sdl.rects.empty())
