@@ -825,7 +825,10 @@ bool open_display(int width, int height) {
     // Before SDL starts threads of its own, which must leave the signals alone.
     process::start(wake_from_interrupt, picture_file::abandon);
     set_hints();
-    if (!start_video()) return false;
+    // The signals' thread once SDL's start-up has run alone (process.h).
+    const bool video = start_video();
+    process::take_signals();
+    if (!video) return false;
     sdl.frame_w = width;
     sdl.frame_h = height;
     if (!make_window(width, height) || !choose_drawing(width, height)) {
