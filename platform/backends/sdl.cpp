@@ -193,7 +193,9 @@ constexpr int band_rows = 64;
 // row) in which the picture's colours are colours and black is black; all:
 // the whole output, bars included. Each part of the output written is handed
 // to sink as soon as it is; in bands of rows where bands is set and the scale
-// is whole (so that no output row is written for two bands).
+// is whole (so that no output row is written for two bands). Parts that
+// overlap write the same values twice: a server reading the first one sent
+// sees no change.
 template <typename Sink>
 void put_parts(const Rect* rects, int count, bool all, const std::uint32_t* colours,
                std::uint32_t black, std::uint32_t* out, int pitch, int out_w, int out_h, bool bands,
