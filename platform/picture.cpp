@@ -55,13 +55,28 @@ void differing_spans(const std::uint8_t* a, const std::uint8_t* b, int w, Span s
     };
     int x = 0;
 #ifdef __SSE2__
-    for (; x + 16 <= w; x += 16) {
-        const __m128i in_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
-        const __m128i in_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
-        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(in_a, in_b)));
-        if (const unsigned d = ~same & 0xFFFFu; d != 0)
-            add(x + __builtin_ctz(d), x + 32 - __builtin_clz(d));
+    // Per column of sixteen from x on, whether it differs.
+    const auto differing16 = [&](int at) {
+        const __m128i in_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+        const __m128i in_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(in_a, in_b))) & 0xFFFFu;
+    };
+    const auto add16 = [&](int at, unsigned d) {
+        if (d != 0) add(at + __builtin_ctz(d), at + 32 - __builtin_clz(d));
+    };
+    // Sixty-four at a time where all of them differ or none does (a whole
+    // frame drawn anew, or the parts beside a change), else by sixteen.
+    for (; x + 64 <= w; x += 64) {
+        const unsigned d[4] = {differing16(x), differing16(x + 16), differing16(x + 32),
+                               differing16(x + 48)};
+        if ((d[0] & d[1] & d[2] & d[3]) == 0xFFFFu) {
+            add(x, x + 64);
+            continue;
+        }
+        if ((d[0] | d[1] | d[2] | d[3]) == 0) continue;
+        for (int k = 0; k < 4; ++k) add16(x + 16 * k, d[k]);
     }
+    for (; x + 16 <= w; x += 16) add16(x, differing16(x));
 #endif
     for (int first, last; x + 8 <= w; x += 8)
         if (differ8(a + x, b + x, first, last)) add(x + first, x + last + 1);

@@ -385,6 +385,8 @@ TEST(Picture, ChangedColumnsRunTogetherWithinTheGap) {
         {"32 apart: two", {100, 133}, {run(100, 101), run(133, 134)}},
         {"eight's last and the next eight's first", {7, 8}, {run(7, 9)}},
         {"sixteen's last and the next sixteen's first", {15, 16}, {run(15, 17)}},
+        {"31 apart within sixty-four", {64, 96}, {run(64, 97)}},
+        {"32 apart within sixty-four", {64, 97}, {run(64, 65), run(97, 98)}},
         {"a chain of short gaps", {3, 30, 60, 90, 125}, {run(3, 91), run(125, 126)}},
     };
     for (const Case& c : cases) {
