@@ -14,11 +14,8 @@
 // 1920 x 1080 one (the frame at scale 2, centred).
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -42,8 +38,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string plotter_path;
-pid_t xvfb_pid = -1;
-Display* display = nullptr;
 
 // The screen the X server has, and where frame pixels show on it.
 struct ScreenSize {
@@ -61,38 +55,13 @@ int screen_y(int y) {
 constexpr unsigned long axis = 0xAA5500;  // the vertical axis, column 319
 constexpr unsigned long panel = 0x00AA00; // the menu panel, drawn at the first press
 
-pid_t spawn(const char* path, char* const argv[]) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
-        dup2(null_fd, STDERR_FILENO);
-        execv(path, argv);
-        _exit(127);
-    }
-    return pid;
-}
+using xvfb::display;
+using xvfb::pixel;
+using xvfb::Usage;
+using xvfb::usage_of;
 
 bool start_x() {
-    xvfb_pid = xvfb::start(screen_size.width, screen_size.height);
-    if (xvfb_pid < 0) return false;
-    display = XOpenDisplay(nullptr);
-    return display != nullptr;
-}
-
-void stop_x() {
-    if (display) XCloseDisplay(display);
-    display = nullptr;
-    xvfb::end(xvfb_pid);
-}
-
-unsigned long pixel(int x, int y) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return ~0ul;
-    unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
+    return xvfb::start_x(screen_size.width, screen_size.height);
 }
 
 // Waits until frame pixel (x, y) shows in that colour.
@@ -105,41 +74,9 @@ bool wait_pixel(int x, int y, unsigned long colour, double seconds) {
     return false;
 }
 
-// What the scheduler counts of a process so far, over all its threads: time
-// on a CPU in seconds, and voluntary context switches (each a wake-up after a
-// wait).
-struct Usage {
-    double cpu_seconds = 0;
-    long wakeups = 0;
-};
-Usage usage_of(pid_t pid) {
-    Usage u;
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    DIR* d = opendir(dir.c_str());
-    if (!d) return u;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        const std::string task = dir + "/" + e->d_name;
-        std::ifstream sched(task + "/schedstat");
-        unsigned long long ns = 0;
-        if (sched >> ns) u.cpu_seconds += double(ns) / 1e9;
-        std::ifstream status(task + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                u.wakeups += std::stol(line.substr(line.find(':') + 1));
-    }
-    closedir(d);
-    return u;
-}
-
 struct Plotter {
     pid_t pid = -1;
-    Plotter() {
-        std::string path = plotter_path;
-        char* argv[] = {path.data(), nullptr};
-        pid = spawn(path.c_str(), argv);
-    }
+    Plotter() { pid = xvfb::spawn({plotter_path}); }
     ~Plotter() {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
@@ -157,7 +94,7 @@ void rest_pointer_in_field() {
 // `during` runs for the given time (sleeping, by default).
 void measure_cpu_share(benchmark::State& state, const Plotter& p, double seconds,
                        const std::function<void(Clock::time_point)>& during = {}) {
-    const Usage before = p.usage(), server_before = usage_of(xvfb_pid);
+    const Usage before = p.usage(), server_before = usage_of(xvfb::server_pid);
     const auto t0 = Clock::now();
     const auto end =
         t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -165,7 +102,7 @@ void measure_cpu_share(benchmark::State& state, const Plotter& p, double seconds
         during(end);
     else
         std::this_thread::sleep_until(end);
-    const Usage after = p.usage(), server_after = usage_of(xvfb_pid);
+    const Usage after = p.usage(), server_after = usage_of(xvfb::server_pid);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(wall);
     state.counters["cpu_share_percent"] = 100.0 * (after.cpu_seconds - before.cpu_seconds) / wall;
@@ -332,11 +269,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (!start_x()) {
             std::fprintf(stderr, "Xvfb did not start\n");
-            stop_x();
+            xvfb::stop_x();
             return 1;
         }
         benchmark::RunSpecifiedBenchmarks();
-        stop_x();
+        xvfb::stop_x();
     }
     benchmark::Shutdown();
     return 0;

@@ -12,10 +12,6 @@
 //
 // The programs default to the ones built beside this one; N to 11 (at least 9).
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,98 +32,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-pid_t xvfb_pid = -1, wm_pid = -1;
-Display* display = nullptr;
-
 // The colour of the plotter's axes, which every program shows at the probe.
 constexpr unsigned long axis = 0xAA5500;
 
-pid_t spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
-        dup2(null_fd, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 using xvfb::end;
-
-bool start_x(int w, int h) {
-    xvfb_pid = xvfb::start(w, h);
-    if (xvfb_pid < 0) return false;
-    display = XOpenDisplay(nullptr);
-    return display != nullptr;
-}
-
-void stop_x() {
-    end(wm_pid);
-    if (display) XCloseDisplay(display);
-    display = nullptr;
-    end(xvfb_pid);
-}
-
-// The window a window manager names on w, or 0.
-Window named_wm(Window w) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int format;
-    unsigned long count = 0, after;
-    unsigned char* data = nullptr;
-    Window found = 0;
-    if (XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && count == 1)
-        found = *reinterpret_cast<Window*>(data);
-    if (data) XFree(data);
-    return found;
-}
-
-// Whether the manager has announced itself: the root names its window, and
-// that window names itself.
-bool wm_announced() {
-    auto old_handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const Window wm = named_wm(DefaultRootWindow(display));
-    const bool runs = wm != 0 && named_wm(wm) == wm;
-    XSync(display, False);
-    XSetErrorHandler(old_handler);
-    return runs;
-}
-
-// openbox, once it announced itself; now and then it fails to open a display
-// that has just answered, and gets two more tries.
-bool start_wm() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        wm_pid = spawn({"/usr/bin/openbox", "--sm-disable"});
-        for (int i = 0; i < 400; ++i) {
-            if (wm_announced()) {
-                // Settled: the first windows it manages find it ready.
-                std::this_thread::sleep_for(milliseconds(300));
-                return true;
-            }
-            if (waitpid(wm_pid, nullptr, WNOHANG) == wm_pid) break;
-            std::this_thread::sleep_for(milliseconds(25));
-        }
-        end(wm_pid);
-        std::this_thread::sleep_for(milliseconds(200));
-    }
-    return false;
-}
-
-unsigned long pixel(int x, int y) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return ~0ul;
-    unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
-}
+using xvfb::pixel;
+using xvfb::spawn;
+using xvfb::start_wm;
+using xvfb::start_x;
+using xvfb::stop_x;
 
 struct Probe {
     int x = 0, y = 0;
@@ -184,20 +97,9 @@ int main(int argc, char** argv) {
         else
             paths.push_back(argv[i]);
     }
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    const std::string defaults[3] = {dir + "plotter", dir + "bench_bare_window",
-                                     dir + "bench_first_frame_xlib"};
-    std::string program[3];
-    for (int p = 0; p < 3; ++p) {
-        program[p] = p < static_cast<int>(paths.size()) ? paths[p] : defaults[p];
-        if (access(program[p].c_str(), X_OK) != 0) {
-            std::fprintf(stderr, "no program at %s\n", program[p].c_str());
-            return 1;
-        }
-    }
+    const std::vector<std::string> program =
+        xvfb::programs(paths, {"plotter", "bench_bare_window", "bench_first_frame_xlib"});
+    if (program.empty()) return 1;
     // The server reads the pipe our X connection writes to; one that closed
     // must not end the benchmark before it has said so.
     signal(SIGPIPE, SIG_IGN);

@@ -19,12 +19,8 @@
 // 3), S, the length of each CPU reading, to 3 (at least 1); the screens to
 // all three. Pinning it (taskset) pins the server and the programs with it.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -47,10 +42,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using xvfb::display;
 using xvfb::end;
+using xvfb::pixel;
+using xvfb::spawn;
+using xvfb::start_wm;
+using xvfb::stop_x;
+using xvfb::Usage;
+using xvfb::usage_of;
 
-pid_t xvfb_pid = -1, wm_pid = -1;
-Display* display = nullptr;
 int screen_w = 640, screen_h = 480, scale = 1;
 
 constexpr unsigned long axis = 0xAA5500;  // the vertical axis, column 319
@@ -64,89 +64,11 @@ int screen_y(int y) {
     return (screen_h - 480 * scale) / 2 + y * scale + scale / 2;
 }
 
-pid_t spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, STDIN_FILENO);
-        dup2(null_fd, STDOUT_FILENO);
-        dup2(null_fd, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 bool start_x(int w, int h) {
     screen_w = w;
     screen_h = h;
     scale = std::max(1, std::min(w / 640, h / 480));
-    xvfb_pid = xvfb::start(w, h);
-    if (xvfb_pid < 0) return false;
-    display = XOpenDisplay(nullptr);
-    return display != nullptr;
-}
-
-void stop_x() {
-    end(wm_pid);
-    if (display) XCloseDisplay(display);
-    display = nullptr;
-    end(xvfb_pid);
-}
-
-// The window a window manager names on w, or 0.
-Window named_wm(Window w) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int format;
-    unsigned long count = 0, after;
-    unsigned char* data = nullptr;
-    Window found = 0;
-    if (XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && count == 1)
-        found = *reinterpret_cast<Window*>(data);
-    if (data) XFree(data);
-    return found;
-}
-
-bool wm_announced() {
-    auto old_handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const Window wm = named_wm(DefaultRootWindow(display));
-    const bool runs = wm != 0 && named_wm(wm) == wm;
-    XSync(display, False);
-    XSetErrorHandler(old_handler);
-    return runs;
-}
-
-// openbox, once it announced itself; now and then it fails to open a display
-// that has just answered, and gets two more tries.
-bool start_wm() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        wm_pid = spawn({"/usr/bin/openbox", "--sm-disable"});
-        for (int i = 0; i < 400; ++i) {
-            if (wm_announced()) {
-                std::this_thread::sleep_for(milliseconds(300));
-                return true;
-            }
-            if (waitpid(wm_pid, nullptr, WNOHANG) == wm_pid) break;
-            std::this_thread::sleep_for(milliseconds(25));
-        }
-        end(wm_pid);
-        std::this_thread::sleep_for(milliseconds(200));
-    }
-    return false;
-}
-
-unsigned long pixel(int x, int y) {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return ~0ul;
-    unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
+    return xvfb::start_x(w, h);
 }
 
 // Seconds from t0 until frame pixel (x, y) shows in that colour; negative if
@@ -158,31 +80,6 @@ double until_pixel(int x, int y, unsigned long colour, Clock::time_point t0, dou
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return -1;
-}
-
-struct Usage {
-    double cpu_seconds = 0;
-    long wakeups = 0;
-};
-Usage usage_of(pid_t pid) {
-    Usage u;
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    DIR* d = opendir(dir.c_str());
-    if (!d) return u;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        const std::string task = dir + "/" + e->d_name;
-        std::ifstream sched(task + "/schedstat");
-        unsigned long long ns = 0;
-        if (sched >> ns) u.cpu_seconds += double(ns) / 1e9;
-        std::ifstream status(task + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                u.wakeups += std::stol(line.substr(line.find(':') + 1));
-    }
-    closedir(d);
-    return u;
 }
 
 void move_to(int x, int y) {
@@ -217,10 +114,10 @@ struct Share {
     double client = 0, server = 0, wakeups = 0;
 };
 Share share_while_moving(pid_t pid, double seconds) {
-    const Usage a = usage_of(pid), sa = usage_of(xvfb_pid);
+    const Usage a = usage_of(pid), sa = usage_of(xvfb::server_pid);
     const auto t0 = Clock::now();
     move_pointer_for(seconds);
-    const Usage b = usage_of(pid), sb = usage_of(xvfb_pid);
+    const Usage b = usage_of(pid), sb = usage_of(xvfb::server_pid);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     return {100 * (b.cpu_seconds - a.cpu_seconds) / wall,
             100 * (sb.cpu_seconds - sa.cpu_seconds) / wall, double(b.wakeups - a.wakeups) / wall};
@@ -330,19 +227,9 @@ int main(int argc, char** argv) {
         }
     }
     if (screens.empty()) screens = {{640, 480}, {1920, 1080}, {3840, 2160}};
-    char self[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    const std::string defaults[2] = {dir + "plotter", dir + "bench_bare_window"};
-    std::string program[2];
-    for (int p = 0; p < 2; ++p) {
-        program[p] = p < static_cast<int>(paths.size()) ? paths[p] : defaults[p];
-        if (access(program[p].c_str(), X_OK) != 0) {
-            std::fprintf(stderr, "no program at %s\n", program[p].c_str());
-            return 1;
-        }
-    }
+    const std::vector<std::string> program =
+        xvfb::programs(paths, {"plotter", "bench_bare_window"});
+    if (program.empty()) return 1;
     // The server reads the pipe our X connection writes to; one that closed
     // must not end the benchmark before it has said so.
     signal(SIGPIPE, SIG_IGN);

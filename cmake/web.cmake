@@ -12,15 +12,18 @@
 set(PLOTTER_WEB_LINK_OPTIONS
   # The program blocks; ASYNCIFY lets the backend's waits hand the page back to
   # the browser. Only direct calls lead to a wait, none through a pointer.
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT
-  # Run-time errors name the failing call by its return address.
-  -sUSE_OFFSET_CONVERTER
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_IMPORTS=js_wait
+  # Run-time errors name the failing call by its return address, which the
+  # browser's stack trace gives.
+  --js-library ${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js
   -sENVIRONMENT=web -sFILESYSTEM=0)
 
 add_executable(plotter app/main.cpp)
 target_link_libraries(plotter PRIVATE plotter_core platform_web)
 set_target_properties(plotter PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 target_link_options(plotter PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
+set_target_properties(plotter PROPERTIES
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js)
 
 # The page's build with the loop's passes and waits counted (bench/web.js).
 add_executable(plotter_counted EXCLUDE_FROM_ALL app/main.cpp bench/counted/counter.cpp)
@@ -29,6 +32,8 @@ target_link_libraries(plotter_counted PRIVATE plotter_core platform_web)
 set_target_properties(plotter_counted PROPERTIES SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/counted)
 target_link_options(plotter_counted PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
+set_target_properties(plotter_counted PROPERTIES
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js)
 plotter_wrap(plotter_counted readoutstep next_event)
 
 set(PLOTTER_SITE ${CMAKE_BINARY_DIR}/site)

@@ -278,6 +278,19 @@ var Module = (function () {
       restart.hidden = false;
       fit();
     },
+    // The WebAssembly compiled as index.html began it, or here where that
+    // failed (a server that does not call it application/wasm); a fetch or a
+    // compilation that fails says why.
+    instantiateWasm(imports, receive) {
+      const compiled = Promise.resolve(window.plotterCompiled).then((m) => m ||
+        fetch(binary, { credentials: 'same-origin' }).then((r) => {
+          if (!r.ok) throw new Error(r.status);
+          return r.arrayBuffer();
+        }).then((bytes) => WebAssembly.compile(bytes)));
+      compiled.then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
+        .catch(() => diagnose(binary));
+      return {};
+    },
     // The WebAssembly of this build, whatever the script's own idea of its name.
     locateFile(name, prefix) {
       return name.endsWith('.wasm') ? prefix + binary : prefix + name;

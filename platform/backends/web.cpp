@@ -153,15 +153,28 @@ EM_JS(void, js_listen_to_pointer, (), {
 
 // Suspends the program: for timeout_ms (0: a turn of the browser's event loop,
 // < 0: without end) or until js_wake. A message to the page's own channel
-// comes back at once, where a zero timer would wait 4 ms once nested.
-EM_ASYNC_JS(void, js_wait, (int timeout_ms), {
-    await new Promise(function(resolve) {
+// comes back at once, where a zero timer would wait 4 ms once nested. The
+// program resumes in the callback that ends the wait (the timer's, the
+// channel's) rather than promise turns later; woken from an event's handler,
+// which runs inside a call into the program, once the handler has returned.
+// What it throws then (its end's 'unwind', an abort) is a rejection, as from
+// an asynchronous import.
+EM_JS(void, js_wait, (int timeout_ms), {
+    Asyncify.handleSleep(function(wake_up) {
         var timer = 0;
-        var done = function() {
+        var resume = function() {
+            try {
+                wake_up();
+            } catch (e) {
+                Promise.reject(e);
+            }
+        };
+        var done = function(later) {
             if (Module.plotterWake !== done) return;
             Module.plotterWake = null;
             if (timer) clearTimeout(timer);
-            resolve();
+            if (later === true) queueMicrotask(resume);
+            else resume();
         };
         Module.plotterWake = done;
         if (timeout_ms == 0) {
@@ -181,7 +194,7 @@ EM_ASYNC_JS(void, js_wait, (int timeout_ms), {
 
 // Input came: a waiting program goes on once the event's handler has returned.
 EM_JS(void, js_wake, (), {
-    if (Module.plotterWake) Module.plotterWake();
+    if (Module.plotterWake) Module.plotterWake(true);
 });
 
 // The console shows once something is written to it.
@@ -362,9 +375,16 @@ EM_JS(void, js_ended, (int code), {
 namespace platform::backend {
 namespace {
 
-// The browser's clock: a call out of the module, the dearest part of a query.
+// The browser's clocks, each a call out of the module: performance.now() to
+// the microsecond, for deadlines and the program's time, and Date.now(), about
+// a quarter of its cost, to the millisecond, and set back or forth with the
+// system's clock, for what the dozens of queries a pass time: the browser's
+// turns and the words' pace. A jump of it makes a turn or the words come early.
 std::uint64_t clock_us() {
     return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+}
+std::uint64_t coarse_us() {
+    return static_cast<std::uint64_t>(emscripten_date_now()) * 1000u;
 }
 
 // Longest run of the program without giving the browser a turn.
@@ -387,11 +407,10 @@ struct Web {
     int frame_w = 0, frame_h = 0;
     std::vector<std::uint32_t> rgba;
     std::uint64_t refresh_interval_us = 1000000 / 60;
-    std::uint64_t last_turn_us = 0;
-    // The time the last query read, for the first now_us() after it (the
-    // mouse driver presents after it queries), and whether it is still unused.
-    std::uint64_t query_us = 0;
-    bool query_time_unused = false;
+    std::uint64_t last_turn_us = 0; // on the coarse clock
+    // The timeout of the next_event that is suspended (0: a poll's turn), so
+    // that input it would hold back does not resume it.
+    int waiting_ms = 0;
     bool touch_used = false;
     bool keys_typed = false; // a keyboard's keys (not a device keyboard's text) came
     bool keys_wanted = false;
@@ -401,7 +420,7 @@ struct Web {
     // caption of the curve being drawn, what its read asked and the answers.
     std::vector<Drawn> to_tell;
     std::string told;
-    std::uint64_t told_us = 0;
+    std::uint64_t told_us = 0; // on the coarse clock
     Drawn caption;
     bool caption_pending = false;
     bool caption_seen = false; // not painted over yet
@@ -422,9 +441,13 @@ constexpr std::size_t pasted_kept = 1024;
 
 Web web;
 
+// A bounded wait holds moves back to its end: resuming the program for one
+// would cost a resume and a suspend of its stack and do nothing else.
 void push(const Event& e) {
     if (web.ended || !web.pending.push(e)) return;
-    js_wake();
+    if (window_input::next_step(false, web.pending.only_moves(), web.waiting_ms, 1) ==
+        window_input::Step::hand_out)
+        js_wake();
 }
 
 void handed_out(const Event& e);
@@ -596,13 +619,15 @@ void set_up_page() {
     js_listen_to_field();
     js_listen_to_paste();
     watch_text(text_watched);
-    web.last_turn_us = clock_us();
+    web.last_turn_us = coarse_us();
 }
 
-// Suspends the program as js_wait does; the next turn is due a slice later.
-void suspend(int timeout_ms) {
+// Suspends the program as js_wait does, in a next_event of wait_ms; the next
+// turn is due a slice later.
+void suspend(int timeout_ms, int wait_ms) {
+    web.waiting_ms = wait_ms;
     js_wait(timeout_ms);
-    web.last_turn_us = clock_us();
+    web.last_turn_us = coarse_us();
 }
 
 // 0xRRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
@@ -755,8 +780,8 @@ std::string named_answers() {
 // the readout drawn since it was last told (a menu's items, the readout's
 // numbers), in their places' order, and a curve once it is drawn (its caption
 // no longer in sight): its family and its parameters. Gives the milliseconds
-// until it has more to tell, or -1. now is the backend's clock, read once by
-// the caller.
+// until it has more to tell, or -1. now is the coarse clock, read once by the
+// caller.
 constexpr std::uint64_t tell_every_us = 500000;
 int tell_words(std::uint64_t now) {
     const bool more = web.to_tell.size() > 0 || (web.caption_pending && !web.keys_wanted);
@@ -839,35 +864,30 @@ void text_input(bool on) {
     }
 }
 
-// A query (timeout_ms 0) reads the clock once, and the present that follows
-// it takes the same time: the loop makes dozens of queries a pass.
+// A query (timeout_ms 0) reads the coarse clock once: the loop makes dozens
+// of queries a pass.
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
-    std::uint64_t now = clock_us();
-    web.query_time_unused = false;
-    int due = tell_words(now);
+    const std::uint64_t coarse = coarse_us();
+    int due = tell_words(coarse);
     if (web.display && !web.first_kept && timeout_ms != 0) {
         web.first_picture = screen().pixels;
         web.first_kept = true;
     }
     if (timeout_ms == 0) {
         const bool got = pop(e);
-        if (!got && now - web.last_turn_us >= busy_slice_us) {
-            suspend(0);
-            now = web.last_turn_us;
-        }
-        web.query_us = now;
-        web.query_time_unused = true;
+        if (!got && coarse - web.last_turn_us >= busy_slice_us) suspend(0, 0);
         return got || pop(e);
     }
     if (pop(e)) return true;
     if (timeout_ms < 0) {
         while (web.pending.empty()) {
-            suspend(due);
+            suspend(due, timeout_ms);
             due = tell_words(web.last_turn_us);
         }
         return pop(e);
     }
+    std::uint64_t now = clock_us();
     const std::uint64_t deadline = now + static_cast<std::uint64_t>(timeout_ms) * 1000u;
     const auto left_us = [&] {
         return static_cast<std::int64_t>(deadline) - static_cast<std::int64_t>(now);
@@ -875,21 +895,17 @@ bool next_event(Event& e, int timeout_ms) {
     while (window_input::next_step(web.pending.empty(), web.pending.only_moves(), timeout_ms,
                                    left_us()) == window_input::Step::wait) {
         const int left = static_cast<int>((deadline - now + 999) / 1000);
-        suspend(due > 0 && due < left ? due : left);
-        now = web.last_turn_us;
-        due = tell_words(now);
+        suspend(due > 0 && due < left ? due : left, timeout_ms);
+        now = clock_us();
+        due = tell_words(web.last_turn_us);
     }
     return pop(e);
 }
 
 void warp_pointer(int, int) {}
 
-// The first call after a query has the time the query read: the program has
-// done no more than take in the query's events since.
 std::uint64_t now_us() {
-    if (!web.query_time_unused) return clock_us();
-    web.query_time_unused = false;
-    return web.query_us;
+    return clock_us();
 }
 
 std::uint64_t refresh_us() {

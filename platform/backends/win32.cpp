@@ -270,7 +270,12 @@ void redraw() {
 void paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (fit_buffer(hwnd)) {
+    // Before the first present there is nothing to show but black: that
+    // present puts the whole picture, bars and all, and making the buffer only
+    // to copy a black one first would cost a full copy to the screen.
+    if (!win32.picture) {
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    } else if (fit_buffer(hwnd)) {
         if (win32.stale) render(nullptr, 0, true, nullptr);
         const RECT& p = ps.rcPaint;
         copy_to(dc, {p.left, p.top, p.right - p.left, p.bottom - p.top});

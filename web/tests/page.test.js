@@ -495,7 +495,7 @@ describe('ways out', () => {
   // Each case ends the program; then the last picture stays and nothing reacts.
   const cases = [
     { name: 'a comma in a number: run-time error 106', code: 106, message: true, meaning: 'неверный формат числа',
-      console: /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
+      console: /^Runtime error 106 at (?!0000:0000)[0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
       steps: async (page) => {
         await click_item_row1(page, false);
         await page.keyboard.type('2,5');
@@ -505,7 +505,7 @@ describe('ways out', () => {
     // one number on the line, and the read would wait for the next.
     { name: 'a Cyrillic letter for a number: run-time error 106', code: 106, message: true,
       meaning: 'неверный формат числа',
-      console: /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
+      console: /^Runtime error 106 at (?!0000:0000)[0-9A-F]{4}:[0-9A-F]{4}\.\n$/,
       steps: async (page) => {
         await click_item_row1(page, false);
         await page.keyboard.type('1 ');
@@ -827,7 +827,7 @@ describe('the live region', () => {
     assert.equal((await h.exit_code(page)).code, 106);
     const told = await lines();
     assert.deepEqual(told.slice(0, 3), ['y=k*x+b', 'Введите:k,b', '2,5']);
-    assert.match(told[3], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+    assert.match(told[3], /^Runtime error 106 at (?!0000:0000)[0-9A-F]{4}:[0-9A-F]{4}\.$/);
     assert.equal(told[4], 'Ошибка 106: неверный формат числа.');
     await page.context().close();
   });
@@ -927,7 +927,8 @@ describe('one build at a time', () => {
     const context = await browser.newContext();
     try {
       await context.addInitScript(() => {
-        const mark = (bytes) => WebAssembly.compile(bytes).then((m) => {
+        const compile = WebAssembly.compile;
+        const mark = (bytes) => compile.call(WebAssembly, bytes).then((m) => {
           const s = WebAssembly.Module.customSections(m, 'build');
           window.wasm_build = s.length ? new TextDecoder().decode(s[0]) : 'A';
         }, () => {});
@@ -936,6 +937,17 @@ describe('one build at a time', () => {
           const r = await source;
           await mark(await r.clone().arrayBuffer());
           return streaming.call(WebAssembly, r, imports);
+        };
+        // The page compiles first and instantiates the module it compiled.
+        const compile_streaming = WebAssembly.compileStreaming;
+        WebAssembly.compileStreaming = async (source) => {
+          const r = await source;
+          await mark(await r.clone().arrayBuffer());
+          return compile_streaming.call(WebAssembly, r);
+        };
+        WebAssembly.compile = async (b) => {
+          await mark(b);
+          return compile.call(WebAssembly, b);
         };
         WebAssembly.instantiate = async (b, imports) => {
           if (!(b instanceof WebAssembly.Module)) await mark(b);
