@@ -12,12 +12,13 @@
 // A present is what the platform does for one: the framebuffer's colour
 // numbers taken into the picture presented (finding what changed), and the
 // backend's put of the changed rectangles, colour numbers to the window's
-// pixels, followed by an XSync of a connection of our own, so that the server
-// has done the work. Drawing the frame into the framebuffer is not timed. The floor is a plain Xlib
-// window of the same size with an XShm image of the frame already scaled: XShmPutImage of the
-// picture's area, or of the block's scaled area, and XSync. The two windows are never shown
-// together: the floor's is unmapped while ours is timed, as a window that another covers costs the
-// server nothing to draw into.
+// pixels, followed by an XSync of the connection the pixels went over (the
+// backend's where it puts them through shared memory itself; else one of our
+// own after SDL's), so that the server has done the work. Drawing the frame into the framebuffer is
+// not timed. The floor is a plain Xlib window of the same size with an XShm image of the frame
+// already scaled: XShmPutImage of the picture's area, or of the block's scaled area, and XSync. The
+// two windows are never shown together: the floor's is unmapped while ours is timed, as a window
+// that another covers costs the server nothing to draw into.
 //
 // After them, the weighing alone, with no display: a full frame from colour
 // numbers into a buffer of the screen's size, for the laptop screens and a 400 x 300 window, beside
@@ -52,6 +53,9 @@
 #include <vector>
 
 #include "platform/backends/layout.h"
+#ifdef PLOTTER_X11_IMAGE
+#include "platform/backends/x11_image.h"
+#endif
 #include "platform/private/backend.h"
 #include "platform/private/picture.h"
 #include "platform/private/screen.h"
@@ -269,8 +273,14 @@ Result measure(const Case& c, int rounds) {
         XShmPutImage(d, floor_window, gc, im.image, x, y, x, y, pw, ph, False);
         XSync(d, False);
     };
+    // Until the server has done the present: a round trip on the connection the
+    // pixels went over (the backend's own, where it puts them itself; SDL's
+    // surface waits for one inside, and one of ours follows it).
     const auto present = [&] {
         drawn.present();
+#ifdef PLOTTER_X11_IMAGE
+        if (x11_image::started()) return x11_image::sync();
+#endif
         XSync(d, False);
     };
 

@@ -11,6 +11,7 @@
 #   platform_headless      scripted input, readable framebuffer (tests, tools, benchmarks)
 #   platform_template      the backend a new one starts from, as a terminal program
 #   platform_sdl           the SDL2 window (Linux)
+#   platform_x11_image     the SDL2 window's pixels as an image shared with the X server
 #   platform_win32         the Windows API window (mingw-w64)
 #   platform_web           the page (emscripten)
 #
@@ -90,10 +91,14 @@ if(PLOTTER_SDL)
   add_library(platform_sdl STATIC platform/backends/sdl.cpp)
   target_link_libraries(platform_sdl PUBLIC plotter_core platform_window platform_picture_file
     platform_process platform_native_image SDL2::SDL2)
-  # The window backend asks X whether a window manager runs.
+  # The window backend asks X whether a window manager runs, and puts its
+  # pixels itself through shared memory where it can.
   find_package(X11)
-  if(X11_FOUND)
+  if(X11_FOUND AND X11_Xext_FOUND)
+    add_library(platform_x11_image STATIC platform/backends/x11_image.cpp)
+    target_include_directories(platform_x11_image PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(platform_x11_image PUBLIC X11::X11 X11::Xext)
     target_compile_definitions(platform_sdl PRIVATE PLOTTER_X11)
-    target_link_libraries(platform_sdl PRIVATE X11::X11)
+    target_link_libraries(platform_sdl PUBLIC platform_x11_image)
   endif()
 endif()

@@ -6,7 +6,12 @@
 #include "platform/private/picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 namespace {
@@ -17,35 +22,66 @@ constexpr int join_gap = 32;
 // Beyond this many rectangles a put of each costs more than one around all.
 constexpr std::size_t most_rects = 32;
 
-bool same8(const std::uint8_t* a, const std::uint8_t* b) {
+// The columns of the first and the last byte in which eight bytes of a and b
+// differ (a little-endian load puts the first byte lowest); false where none does.
+bool differ8(const std::uint8_t* a, const std::uint8_t* b, int& first, int& last) {
     std::uint64_t x, y;
     std::memcpy(&x, a, 8);
     std::memcpy(&y, b, 8);
-    return x == y;
+    std::uint64_t d = x ^ y;
+    if (d == 0) return false;
+    if constexpr (std::endian::native == std::endian::big) d = __builtin_bswap64(d);
+    first = __builtin_ctzll(d) / 8;
+    last = (63 - __builtin_clzll(d)) / 8;
+    return true;
 }
 
 // Calls span(l, r) for each run of columns l to r - 1 where a and b differ,
-// runs closer than join_gap joined.
+// runs closer than join_gap joined. Sixteen or eight columns at a time: the
+// gaps inside them are shorter than join_gap, so only the first and the last
+// that differ count.
 template <typename Span>
 void differing_spans(const std::uint8_t* a, const std::uint8_t* b, int w, Span span) {
+    if (std::memcmp(a, b, static_cast<std::size_t>(w)) == 0) return;
     int open_l = -1, open_r = -1;
-    for (int x = 0; x < w;) {
-        while (x + 8 <= w && same8(a + x, b + x)) x += 8;
-        if (x >= w) break;
-        if (a[x] == b[x]) {
-            ++x;
-            continue;
-        }
-        const int l = x;
-        while (x < w && a[x] != b[x]) ++x;
+    const auto add = [&](int l, int r) {
         if (open_r >= 0 && l - open_r < join_gap) {
-            open_r = x;
-            continue;
+            open_r = r;
+            return;
         }
         if (open_r >= 0) span(open_l, open_r);
         open_l = l;
-        open_r = x;
+        open_r = r;
+    };
+    int x = 0;
+#ifdef __SSE2__
+    // Per column of sixteen from x on, whether it differs.
+    const auto differing16 = [&](int at) {
+        const __m128i in_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+        const __m128i in_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(in_a, in_b))) & 0xFFFFu;
+    };
+    const auto add16 = [&](int at, unsigned d) {
+        if (d != 0) add(at + __builtin_ctz(d), at + 32 - __builtin_clz(d));
+    };
+    // Sixty-four at a time where all of them differ or none does (a whole
+    // frame drawn anew, or the parts beside a change), else by sixteen.
+    for (; x + 64 <= w; x += 64) {
+        const unsigned d[4] = {differing16(x), differing16(x + 16), differing16(x + 32),
+                               differing16(x + 48)};
+        if ((d[0] & d[1] & d[2] & d[3]) == 0xFFFFu) {
+            add(x, x + 64);
+            continue;
+        }
+        if ((d[0] | d[1] | d[2] | d[3]) == 0) continue;
+        for (int k = 0; k < 4; ++k) add16(x + 16 * k, d[k]);
     }
+    for (; x + 16 <= w; x += 16) add16(x, differing16(x));
+#endif
+    for (int first, last; x + 8 <= w; x += 8)
+        if (differ8(a + x, b + x, first, last)) add(x + first, x + last + 1);
+    for (; x < w; ++x)
+        if (a[x] != b[x]) add(x, x + 1);
     if (open_r >= 0) span(open_l, open_r);
 }
 

@@ -368,6 +368,64 @@ TEST(Picture, ChangesGoOutAsSeparateRectangles) {
     EXPECT_TRUE(p.changed[0] == (layout::Rect{0, 0, 640, 480}));
 }
 
+// Columns that changed on a row go out as runs, those fewer than 32 columns
+// apart joined, wherever they fall among the eight a comparison takes at once.
+TEST(Picture, ChangedColumnsRunTogetherWithinTheGap) {
+    struct Case {
+        const char* name;
+        std::vector<int> columns; // changed on row 300
+        std::vector<layout::Rect> runs;
+    };
+    const auto run = [](int l, int r) { return layout::Rect{l, 300, r - l, 1}; };
+    const Case cases[] = {
+        {"one column inside eight", {13}, {run(13, 14)}},
+        {"two inside eight", {17, 22}, {run(17, 23)}},
+        {"the first and the last column", {0, 639}, {run(0, 1), run(639, 640)}},
+        {"31 apart: one run", {100, 132}, {run(100, 133)}},
+        {"32 apart: two", {100, 133}, {run(100, 101), run(133, 134)}},
+        {"eight's last and the next eight's first", {7, 8}, {run(7, 9)}},
+        {"sixteen's last and the next sixteen's first", {15, 16}, {run(15, 17)}},
+        {"31 apart within sixty-four", {64, 96}, {run(64, 97)}},
+        {"32 apart within sixty-four", {64, 97}, {run(64, 65), run(97, 98)}},
+        {"a chain of short gaps", {3, 30, 60, 90, 125}, {run(3, 91), run(125, 126)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Screen s = blank_screen();
+        platform::Picture p;
+        p.catch_up(s, {});
+        for (const int x : c.columns) s.pixels[std::size_t(300) * 640 + x] = 9;
+        s.changed(300, 300);
+        ASSERT_TRUE(p.catch_up(s, {}));
+        ASSERT_EQ(p.changed.size(), c.runs.size());
+        for (std::size_t i = 0; i < c.runs.size(); ++i)
+            EXPECT_TRUE(p.changed[i] == c.runs[i]) << str(p.changed[i]);
+        EXPECT_TRUE(p.pixels == s.pixels) << "the picture took every change";
+    }
+    // A row whose last columns are fewer than sixteen: taken eight at a time,
+    // then one by one.
+    platform::Screen narrow;
+    narrow.open = true;
+    narrow.width = 637;
+    narrow.height = 2;
+    narrow.pixels.assign(637 * 2, 1);
+    platform::Picture q;
+    q.catch_up(narrow, {});
+    for (const int x : {626, 629, 636}) narrow.pixels[637 + x] = 4;
+    ++narrow.generation;
+    ASSERT_TRUE(q.catch_up(narrow, {}));
+    ASSERT_EQ(q.changed.size(), 1u);
+    EXPECT_TRUE(q.changed[0] == (layout::Rect{626, 1, 11, 1})) << str(q.changed[0]);
+    // Every column changed: the whole row, in one run.
+    platform::Screen s = blank_screen();
+    platform::Picture p;
+    p.catch_up(s, {});
+    paint(s, 0, 10, 640, 2, 5);
+    ASSERT_TRUE(p.catch_up(s, {}));
+    ASSERT_EQ(p.changed.size(), 1u);
+    EXPECT_TRUE(p.changed[0] == (layout::Rect{0, 10, 640, 2})) << str(p.changed[0]);
+}
+
 // The one pass from colour numbers to the output gives what converting the
 // frame and then scaling it gives, whole or weighed, in all of it or a part.
 TEST(Picture, PutIsTheFrameConvertedAndScaled) {
@@ -389,21 +447,29 @@ TEST(Picture, PutIsTheFrameConvertedAndScaled) {
     };
     const Case cases[] = {{"once", 640, 480, layout::Fit::whole},
                           {"twice", 1280, 960, layout::Fit::whole},
+                          {"three times", 1920, 1440, layout::Fit::whole},
+                          {"four times", 2560, 1920, layout::Fit::whole},
                           {"five times on bars", 3300, 2450, layout::Fit::whole},
                           {"filled", 1366, 768, layout::Fit::fill},
                           {"reduced", 333, 250, layout::Fit::fill}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const layout::View v =
-            layout::make_view(640, 480, k.out_w, k.out_h, k.out_w, k.out_h, k.fit);
-        for (const layout::Rect r :
-             {layout::Rect{0, 0, 640, 480}, layout::Rect{310, 230, 20, 30}}) {
-            std::vector<std::uint32_t> want(std::size_t(k.out_w) * k.out_h, 7), got = want;
-            const layout::Rect o = layout::scale(v, frame.data(), r, want.data(), k.out_w);
-            EXPECT_TRUE(layout::put(v, p, p.colours, r, got.data(), k.out_w) == o) << str(o);
-            EXPECT_TRUE(got == want) << "part " << str(r);
+    // With each of the lookups this processor has (the others stand in for
+    // those it lacks).
+    for (const layout::Lookup lookup :
+         {layout::Lookup::plain, layout::Lookup::ssse3, layout::Lookup::avx512})
+        for (const Case& k : cases) {
+            layout::use_lookup(lookup);
+            SCOPED_TRACE(std::string(k.name) + ", lookup " + std::to_string(int(lookup)));
+            const layout::View v =
+                layout::make_view(640, 480, k.out_w, k.out_h, k.out_w, k.out_h, k.fit);
+            for (const layout::Rect r :
+                 {layout::Rect{0, 0, 640, 480}, layout::Rect{310, 230, 20, 30}}) {
+                std::vector<std::uint32_t> want(std::size_t(k.out_w) * k.out_h, 7), got = want;
+                const layout::Rect o = layout::scale(v, frame.data(), r, want.data(), k.out_w);
+                EXPECT_TRUE(layout::put(v, p, p.colours, r, got.data(), k.out_w) == o) << str(o);
+                EXPECT_TRUE(got == want) << "part " << str(r);
+            }
         }
-    }
+    layout::use_lookup(layout::Lookup::avx512);
 }
 
 TEST(Layout, WindowIsTheLargestWholeMultipleThatFits) {

@@ -181,17 +181,59 @@ widen_ssse3(const std::uint8_t* src, int n, std::uint32_t* dst, const std::uint3
     widen<K>(src + i, n - i, dst, Through{colours});
 }
 
+// Sixteen colour numbers at a time, widened into sixteen pixels and looked up
+// in one permute of the colours (all the picture's, cursor's included, in two
+// registers), then each pixel k times by k permutes of them.
+__attribute__((target("avx512f"))) void widen_avx512(int k, const std::uint8_t* src, int n,
+                                                     std::uint32_t* dst,
+                                                     const std::uint32_t* colours) {
+    static_assert(platform::picture_colours <= 32);
+    alignas(64) std::uint32_t table[32] = {};
+    std::memcpy(table, colours, sizeof(std::uint32_t) * platform::picture_colours);
+    const __m512i low = _mm512_load_si512(table), high = _mm512_load_si512(table + 16);
+    // Output pixel 16 j + m of a group shows its pixel (16 j + m) / k.
+    __m512i repeat[4];
+    for (int j = 0; j < k; ++j) {
+        alignas(64) std::int32_t of[16];
+        for (int m = 0; m < 16; ++m) of[m] = (16 * j + m) / k;
+        repeat[j] = _mm512_load_si512(of);
+    }
+    // Every lane (the unmasked forms leave GCC 12 warning of an undefined start).
+    const __mmask16 all = 0xFFFF;
+    int i = 0;
+    for (; i + 16 <= n; i += 16, dst += 16 * k) {
+        const __m512i at = _mm512_maskz_cvtepu8_epi32(
+            all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        const __m512i px = _mm512_permutex2var_epi32(low, at, high);
+        if (k == 1) {
+            _mm512_storeu_si512(dst, px);
+            continue;
+        }
+        for (int j = 0; j < k; ++j)
+            _mm512_storeu_si512(dst + 16 * j, _mm512_maskz_permutexvar_epi32(all, repeat[j], px));
+    }
+    for (; i < n; ++i, dst += k) std::fill(dst, dst + k, colours[src[i]]);
+}
+
 bool has_ssse3() {
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
 }
+bool has_avx512() {
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has;
+}
 #endif
+
+Lookup widest_lookup = Lookup::avx512;
 
 template <typename T, typename Look>
 void widen_by(int k, const T* src, int n, std::uint32_t* dst, Look look) {
 #ifdef PLOTTER_SSSE3
     if constexpr (std::is_same_v<Look, Through>) {
-        if (k <= 2 && has_ssse3()) {
+        if (k <= 4 && widest_lookup >= Lookup::avx512 && has_avx512())
+            return widen_avx512(k, src, n, dst, look.colours);
+        if (k <= 2 && widest_lookup >= Lookup::ssse3 && has_ssse3()) {
             if (k == 1) return widen_ssse3<1>(src, n, dst, look.colours);
             return widen_ssse3<2>(src, n, dst, look.colours);
         }
@@ -438,6 +480,10 @@ Rect scale_any(const View& v, const T* frame, Look look, const Rect& r, std::uin
 }
 
 } // namespace
+
+void use_lookup(Lookup widest) {
+    widest_lookup = widest;
+}
 
 Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32_t* out,
            int pitch) {

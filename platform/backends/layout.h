@@ -70,6 +70,13 @@ Rect scale(const View& v, const std::uint32_t* frame, const Rect& r, std::uint32
 Rect put(const View& v, const platform::Picture& p, const std::uint32_t* colours, const Rect& r,
          std::uint32_t* out, int pitch);
 
+// The instructions put looks colours up with: the widest this processor has
+// up to widest (at most SSSE3's sixteen a shuffle, AVX-512's sixteen a
+// permute), else plain ones; the widest it has unless told otherwise (tests
+// check each).
+enum class Lookup : std::uint8_t { plain, ssse3, avx512 };
+void use_lookup(Lookup widest);
+
 // Fills the output outside the frame with colour.
 void fill_bars(const View& v, std::uint32_t colour, std::uint32_t* out, int pitch);
 

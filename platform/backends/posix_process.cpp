@@ -43,6 +43,7 @@ struct State {
     void (*before_exit)() = nullptr;
     std::string rest; // read beyond the last line handed out
     bool at_end = false;
+    bool started = false;          // start ran
     std::string charset = "UTF-8"; // the terminal's
     Out out{STDOUT_FILENO, {}}, err{STDERR_FILENO, {}};
 };
@@ -58,7 +59,7 @@ sigset_t taken_signals() {
     return set;
 }
 
-void take_signals(sigset_t set) {
+void wait_for_signals(sigset_t set) {
     for (;;) {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) continue;
@@ -118,9 +119,8 @@ void drain_wake_pipe() {
 } // namespace
 
 void start(void (*wake)(), void (*before_exit)()) {
-    static bool started = false;
-    if (started) return;
-    started = true;
+    if (state.started) return;
+    state.started = true;
     state.wake = wake;
     state.before_exit = before_exit;
     for (int fd = 0; fd <= 2; ++fd) {
@@ -148,10 +148,17 @@ void start(void (*wake)(), void (*before_exit)()) {
         state.wake_read = fds[0];
         state.wake_write = fds[1];
     }
-    // Blocked here, and so in every thread started after, but taken by sigwait.
+    // Blocked here, and so in every thread started after, but taken by sigwait
+    // once take_signals starts its thread.
     const sigset_t set = taken_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread(take_signals, set).detach();
+}
+
+void take_signals() {
+    static bool taking = false;
+    if (!state.started || taking) return;
+    taking = true;
+    std::thread(wait_for_signals, taken_signals()).detach();
 }
 
 bool take_interrupt() {

@@ -27,6 +27,12 @@ namespace process {
 // that started it, if any; there are no signals, and before_exit is not called.
 void start(void (*wake)(), void (*before_exit)());
 
+// On POSIX, the thread that takes the signals start blocked: they wait until
+// then. Apart from start, so that the window system's start-up before it runs
+// with one thread, where the C library's streams take no lock (the X input
+// method reads its tables a character at a time); called again it does nothing.
+void take_signals();
+
 // True once after each interrupt.
 bool take_interrupt();
 

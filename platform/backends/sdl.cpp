@@ -13,7 +13,9 @@
 // ends a press passed on.
 //
 // Drawing goes straight into the window's own pixel buffer, only the part that
-// changed: no GPU is needed, and a moving cursor costs a few rows. Where the
+// changed: no GPU is needed, and a moving cursor costs a few rows. On a local
+// X display that buffer is an image shared with the server (x11_image.h),
+// put without waiting for a reply. Where the
 // window has more pixels than points (a high-DPI desktop), or SDL_RENDER_DRIVER
 // asks for a renderer, an SDL renderer draws instead.
 //
@@ -63,6 +65,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "platform/backends/x11_image.h"
 #endif
 
 // Leak checking in sanitized builds: the desktop libraries under SDL keep a few
@@ -182,9 +186,73 @@ void draw_with_renderer(const Rect* rects, int count, bool all) {
     SDL_RenderPresent(sdl.renderer);
 }
 
+// Frame rows put at a time, where the server may show one band while the next
+// is drawn.
+constexpr int band_rows = 64;
+
+// Picture parts rects into out, an output of out_w x out_h pixels (pitch to a
+// row) in which the picture's colours are colours and black is black; all:
+// the whole output, bars included. Each part of the output written is handed
+// to sink as soon as it is; in bands of rows where bands is set and the scale
+// is whole (so that no output row is written for two bands). Parts that
+// overlap write the same values twice: a server reading the first one sent
+// sees no change.
+template <typename Sink>
+void put_parts(const Rect* rects, int count, bool all, const std::uint32_t* colours,
+               std::uint32_t black, std::uint32_t* out, int pitch, int out_w, int out_h, bool bands,
+               Sink sink) {
+    const layout::View v = layout::make_view(sdl.frame_w, sdl.frame_h, out_w, out_h, out_w, out_h,
+                                             layout::chosen_fit());
+    const Picture& p = *sdl.picture;
+    const Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
+    if (all) {
+        rects = &whole, count = 1;
+        layout::fill_bars(v, black, out, pitch);
+        const Rect& f = v.frame;
+        const Rect bars[] = {{0, 0, out_w, f.empty() ? out_h : f.y},
+                             {0, f.y + f.h, out_w, f.empty() ? 0 : out_h - f.y - f.h},
+                             {0, f.y, f.x, f.h},
+                             {f.x + f.w, f.y, out_w - f.x - f.w, f.h}};
+        for (const Rect& b : bars)
+            if (!b.empty()) sink(b);
+    }
+    const int step = bands && layout::whole_scale(v) ? band_rows : sdl.frame_h;
+    for (int i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        for (int y = r.y; y < r.y + r.h; y += step) {
+            const Rect part{r.x, y, r.w, std::min(step, r.y + r.h - y)};
+            const layout::Rect o = layout::put(v, p, colours, part, out, pitch);
+            if (!o.empty()) sink(o);
+        }
+    }
+}
+
+#ifdef PLOTTER_X11
+// Picture parts rects onto the window through the image shared with the X
+// server, each band sent as soon as it is drawn; false where there is no image
+// of the window's size (SDL's surface then takes over).
+bool draw_into_x11_image(const Rect* rects, int count, bool all) {
+    int w = 0, h = 0, pitch = 0;
+    bool fresh = false;
+    SDL_GetWindowSizeInPixels(sdl.window, &w, &h);
+    std::uint32_t* out = x11_image::pixels(w, h, pitch, fresh);
+    if (!out) return false;
+    put_parts(rects, count, all || fresh, sdl.picture->colours, 0, out, pitch, w, h, true,
+              [](const Rect& o) { x11_image::put(&o, 1); });
+    return true;
+}
+#endif
+
 // Picture parts rects into the window's pixel buffer and onto the screen,
 // each part a rectangle of its own; all: the whole window, bars included.
 void draw_into_buffer(const Rect* rects, int count, bool all) {
+#ifdef PLOTTER_X11
+    if (x11_image::started()) {
+        if (draw_into_x11_image(rects, count, all)) return;
+        x11_image::stop();
+        all = true;
+    }
+#endif
     SDL_Surface* s = SDL_GetWindowSurface(sdl.window);
     if (!s || s->format->BytesPerPixel != 4) return;
     // A new buffer (the window was resized) holds nothing yet.
@@ -192,8 +260,6 @@ void draw_into_buffer(const Rect* rects, int count, bool all) {
     sdl.buffer_w = s->w;
     sdl.buffer_h = s->h;
     sdl.buffer_pixels = s->pixels;
-    const layout::View v =
-        layout::make_view(sdl.frame_w, sdl.frame_h, s->w, s->h, s->w, s->h, layout::chosen_fit());
     const Picture& p = *sdl.picture;
     // The picture's colours in the buffer's pixel format.
     std::uint32_t colours[picture_colours];
@@ -202,17 +268,13 @@ void draw_into_buffer(const Rect* rects, int count, bool all) {
                          ? p.colours[i]
                          : SDL_MapRGB(s->format, p.colours[i] >> 16 & 0xFF,
                                       p.colours[i] >> 8 & 0xFF, p.colours[i] & 0xFF);
-    const Rect whole{0, 0, sdl.frame_w, sdl.frame_h};
-    if (all) rects = &whole, count = 1;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    auto* out = static_cast<std::uint32_t*>(s->pixels);
-    const int pitch = s->pitch / 4;
-    if (all) layout::fill_bars(v, SDL_MapRGB(s->format, 0, 0, 0), out, pitch);
     sdl.rects.clear();
-    for (int i = 0; i < count; ++i) {
-        const layout::Rect o = layout::put(v, p, colours, rects[i], out, pitch);
-        if (!o.empty()) sdl.rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
-    }
+    put_parts(rects, count, all, colours, SDL_MapRGB(s->format, 0, 0, 0),
+              static_cast<std::uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h, false,
+              [](const Rect& o) {
+                  sdl.rects.push_back(SDL_Rect{o.x, o.y, o.w, o.h});
+              });
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (all)
         SDL_UpdateWindowSurface(sdl.window);
@@ -607,6 +669,9 @@ void translate(const SDL_Event& ev) {
 }
 
 void close_display() {
+#ifdef PLOTTER_X11
+    x11_image::stop();
+#endif
     if (sdl.sized) SDL_DestroyTexture(sdl.sized);
     if (sdl.texture) SDL_DestroyTexture(sdl.texture);
     if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
@@ -717,14 +782,24 @@ bool make_window(int width, int height) {
 }
 
 // What the picture is drawn into: the window's own pixel buffer where it has
-// one of 32-bit pixels at the window's size, else a renderer's texture.
+// one of 32-bit pixels at the window's size (on X an image shared with the
+// server, else SDL's), else a renderer's texture.
 bool choose_drawing(int width, int height) {
     int win_w = 0, win_h = 0, px_w = 0, px_h = 0;
     SDL_GetWindowSize(sdl.window, &win_w, &win_h);
     SDL_GetWindowSizeInPixels(sdl.window, &px_w, &px_h);
     SDL_Surface* surface = nullptr;
-    if (px_w == win_w && px_h == win_h && !SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+    if (px_w == win_w && px_h == win_h && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+#ifdef PLOTTER_X11
+        // On X, an image the server shares, put without waiting for it.
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(sdl.window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+            x11_image::start(info.info.x11.display, info.info.x11.window))
+            return true;
+#endif
         surface = SDL_GetWindowSurface(sdl.window);
+    }
     if (surface && surface->format->BytesPerPixel == 4) return true;
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
     if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -753,7 +828,10 @@ bool open_display(int width, int height) {
     // Before SDL starts threads of its own, which must leave the signals alone.
     process::start(wake_from_interrupt, picture_file::abandon);
     set_hints();
-    if (!start_video()) return false;
+    // The signals' thread once SDL's start-up has run alone (process.h).
+    const bool video = start_video();
+    process::take_signals();
+    if (!video) return false;
     sdl.frame_w = width;
     sdl.frame_h = height;
     if (!make_window(width, height) || !choose_drawing(width, height)) {

@@ -248,6 +248,8 @@ void start(void (*wake)(), void (*)()) {
     }
 }
 
+void take_signals() {}
+
 bool take_interrupt() {
     return state.interrupted.load(std::memory_order_relaxed) && state.interrupted.exchange(false);
 }

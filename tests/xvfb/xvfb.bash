@@ -35,9 +35,10 @@ trap cleanup EXIT
 
 # Starts Xvfb on a display number it picks itself and exports DISPLAY. The screen
 # is larger than twice the frame, so a window that is not full-screen shows,
-# unless a size is given ($1, WIDTHxHEIGHT).
+# unless a size is given ($1, WIDTHxHEIGHT). XVFB_ARGS adds arguments of its own.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 "${1:-2000x1500}x24" -nolisten tcp 3>"$work/display" \
+  # shellcheck disable=SC2086 # XVFB_ARGS is a list of arguments
+  Xvfb -displayfd 3 -screen 0 "${1:-2000x1500}x24" -nolisten tcp ${XVFB_ARGS:-} 3>"$work/display" \
     2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do

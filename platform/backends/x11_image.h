@@ -1,0 +1,38 @@
+// The window's pixels as an image in memory shared with the X server, put
+// straight onto the window: one XShmPutImage per changed rectangle and no
+// round trip. The server is asked to say when it has done a put, and the
+// image is written again only after that. Only where the server shares
+// memory with this client (a local display with MIT-SHM) and the window's
+// pixels are 32 bits of 8-bit red, green and blue; elsewhere start() says no
+// and the window is drawn another way.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/private/picture.h"
+
+struct _XDisplay;
+
+namespace x11_image {
+
+using Rect = platform::Rect;
+
+// Puts onto window of display from now on; false (and nothing kept) where it
+// cannot.
+bool start(_XDisplay* display, unsigned long window);
+void stop();
+bool started();
+
+// The image, w x h pixels of 0x00RRGGBB, pitch pixels to a row, to be written
+// and then put: a new one (holding nothing) where the size changed, and only
+// once the server has done the last put. Null where none could be made.
+std::uint32_t* pixels(int w, int h, int& pitch, bool& fresh);
+
+// Rectangles of the image onto the window, in that order, sent at once.
+void put(const Rect* rects, int count);
+
+// A round trip on the connection the puts went over: every put sent so far has
+// been done once it returns.
+void sync();
+
+} // namespace x11_image
