@@ -24,7 +24,8 @@
 //     text_input is on and types_text() says so, closing as Quit, an interrupt
 //     from a terminal as Break with terminal set. Hand events out of its queue
 //     as step() says, after poll_answered(): a poll must cost next to nothing,
-//     a wait must sleep.
+//     a wait must sleep. sleep_us: sleep that long without waking for input
+//     (the system keeps it meanwhile), or end early where it cannot.
 //  6. now_us, refresh_us: a monotonic clock and the display's refresh interval.
 //  7. terminal_write, error_write, terminal_read_line: the terminal, if there
 //     is one, written without ever blocking; UTF-8 at the seam. Where there is
