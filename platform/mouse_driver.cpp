@@ -164,13 +164,26 @@ void query() {
             return;
         }
     }
-    // Until the next refresh at most, the first time; any input ends the wait
-    // earlier, and the next query applies it. A rest after one that found
-    // nothing new waits for input alone: without it the program's picture
-    // cannot change, and a sleeping program costs nothing. What is drawn by
-    // now is shown during the rest, by the pump.
+    // A rest after one that found nothing new waits for input alone: without
+    // it the program's picture cannot change, and a sleeping program costs
+    // nothing. What is drawn by now is shown during the rest, by the pump.
+    if (driver.rests++ > 0) {
+        pump_events(-1);
+        return;
+    }
+    // The first lasts until the next refresh at most. Whatever comes before
+    // the next present is allowed is shown no sooner for being taken at once:
+    // until then the loop sleeps through input, instead of waking for every
+    // move, and then shows what it has drawn. Any input after that ends the
+    // wait, and the next query applies it.
+    if (const std::uint64_t quiet_us = next_present_in_us(); quiet_us > 0) {
+        backend::sleep_us(quiet_us);
+        present_if_due(true);
+        pump_events(0);
+        return;
+    }
     const std::uint64_t wait_us = std::max<std::uint64_t>(backend::refresh_us(), 1000);
-    pump_events(driver.rests++ > 0 ? -1 : static_cast<int>((wait_us + 999) / 1000));
+    pump_events(static_cast<int>((wait_us + 999) / 1000));
 }
 
 } // namespace

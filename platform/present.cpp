@@ -119,6 +119,13 @@ bool picture_unshown(std::uint64_t& due_in_us) {
     return true;
 }
 
+std::uint64_t next_present_in_us() {
+    if (!shown.valid) return 0;
+    const std::uint64_t since = backend::now_us() - shown.at_us;
+    const std::uint64_t refresh = backend::refresh_us();
+    return since < refresh ? refresh - since : 0;
+}
+
 void reset_present() {
     shown = Shown{};
     pending = Pending{};

@@ -13,6 +13,8 @@ void present_if_due(bool force = false);
 // behind the picture and the cursor over it; due_in_us is how long until
 // presenting is allowed again (0: now).
 bool picture_unshown(std::uint64_t& due_in_us);
+// Microseconds until presenting is allowed again (0: now, or nothing shown yet).
+std::uint64_t next_present_in_us();
 // Forgets what was presented: the next present_if_due shows the frame.
 void reset_present();
 
