@@ -356,3 +356,22 @@ TEST_P(BackendCheck, RefusesALongWaitWithAnUnshownPicture) {
 INSTANTIATE_TEST_SUITE_P(, BackendCheck, ::testing::ValuesIn(long_waits), CaseName{});
 
 } // namespace
+
+// A pointer moving faster than the display refreshes: the moves that come
+// before the next present is allowed wait with the picture, as no present could
+// show them sooner, instead of waking the program one by one. The last place
+// is still the one shown.
+TEST_F(Afresh, MovesBetweenRefreshesWakeTheProgramTogether) {
+    headless::after_ms(500);
+    constexpr int moves = 500; // a second at 2 ms apart
+    for (int i = 0; i < moves; ++i) {
+        headless::move(100 + i % 300, 300);
+        headless::after_ms(2);
+    }
+    headless::after_ms(500);
+    run_until_it_waits();
+    expect_display_shows_picture();
+    EXPECT_EQ(platform::cursor().x, 100 + (moves - 1) % 300);
+    // Two or three a refresh: about 60 refreshes in that second.
+    EXPECT_LT(headless::wakes(), std::uint64_t{moves / 2}) << "woken per move";
+}

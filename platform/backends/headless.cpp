@@ -75,6 +75,7 @@ struct State {
     bool text_input = false;
     bool interrupted = false;
     std::uint64_t endless_waits = 0;
+    std::uint64_t wakes = 0;
     int announced = -1;
     std::uint64_t clock_us = clock_start_us;
     std::uint64_t gap_us = 0; // before the next event queued
@@ -245,6 +246,7 @@ bool next_event(Event& e, int timeout_ms) {
         return true;
     }
     if (timeout_ms < 0) ++s.endless_waits;
+    ++s.wakes;
     const std::uint64_t refresh_ms = (s.refresh_us + 999) / 1000;
     if (timeout_ms < 0 || static_cast<std::uint64_t>(timeout_ms) > refresh_ms) check_presented();
     if (s.script.empty() && s.idle_hook) s.idle_hook();
@@ -274,6 +276,7 @@ bool next_event(Event& e, int timeout_ms) {
 
 // Scripted events due meanwhile are handed over by the next wait.
 void sleep_us(std::uint64_t us) {
+    ++state().wakes;
     state().clock_us += us;
 }
 
@@ -442,6 +445,10 @@ void on_idle(std::function<void()> hook) {
 
 std::uint64_t endless_waits() {
     return state().endless_waits;
+}
+
+std::uint64_t wakes() {
+    return state().wakes;
 }
 
 void set_stdin(std::string_view text) {

@@ -73,6 +73,8 @@ bool text_input_on();
 void on_idle(std::function<void()> hook);
 // How many of the program's waits so far had no time limit.
 std::uint64_t endless_waits();
+// How many times so far the program would have woken from a wait or a sleep.
+std::uint64_t wakes();
 
 // The exit code the program announced at its end (announce_end), -1 if none.
 int announced_end();
