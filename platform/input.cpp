@@ -128,10 +128,8 @@ bool wait_event(Event& e, int timeout_ms) {
         if (due_us > 0) {
             const int first = static_cast<int>((due_us + 999) / 1000);
             if (timeout_ms > 0 && timeout_ms <= first) return backend::next_event(e, timeout_ms);
-            // Nothing can be shown before then: what comes meanwhile waits with
-            // the picture, as it would wait for the next refresh anyway.
             const std::uint64_t start = backend::now_us();
-            backend::sleep_us(due_us);
+            if (backend::next_event(e, first)) return true;
             if (timeout_ms > 0) {
                 const auto spent = static_cast<int>((backend::now_us() - start) / 1000);
                 if (spent >= timeout_ms) return false;

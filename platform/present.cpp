@@ -111,11 +111,7 @@ bool picture_unshown(std::uint64_t& due_in_us) {
         shown.look = look;
         return false;
     }
-    if (shown.valid) {
-        const std::uint64_t since = backend::now_us() - shown.at_us;
-        const std::uint64_t refresh = backend::refresh_us();
-        if (since < refresh) due_in_us = refresh - since;
-    }
+    due_in_us = next_present_in_us();
     return true;
 }
 

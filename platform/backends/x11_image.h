@@ -1,10 +1,9 @@
 // The window's pixels as an image in memory shared with the X server, put
 // straight onto the window: one XShmPutImage per changed rectangle and no
-// round trip. The server is asked to say when it has done a put, and the
-// image is written again only after that. Only where the server shares
-// memory with this client (a local display with MIT-SHM) and the window's
-// pixels are 32 bits of 8-bit red, green and blue; elsewhere start() says no
-// and the window is drawn another way.
+// round trip. The image is written again only once the server is known to
+// have taken the last put (Xlib's count of the requests it has handled). Only where the server
+// shares memory with this client (a local display with MIT-SHM) and the window's pixels are 32 bits
+// of 8-bit red, green and blue; elsewhere start() says no and the window is drawn another way.
 #pragma once
 
 #include <cstdint>
