@@ -1,9 +1,10 @@
 // The window's pixels as an image in memory shared with the X server, put
 // straight onto the window: one XShmPutImage per changed rectangle and no
 // round trip. The image is written again only once the server is known to
-// have taken the last put (Xlib's count of the requests it has handled). Only where the server
-// shares memory with this client (a local display with MIT-SHM) and the window's pixels are 32 bits
-// of 8-bit red, green and blue; elsewhere start() says no and the window is drawn another way.
+// have taken the last put (Xlib's count of the requests it has handled).
+// Only where the server shares memory with this client (a local display with
+// MIT-SHM) and the window's pixels are 32 bits of 8-bit red, green and blue;
+// elsewhere start() says no and the window is drawn another way.
 #pragma once
 
 #include <cstdint>

@@ -84,8 +84,7 @@ bool next_event(Event& e, int timeout_ms);
 // Waits about us microseconds (less than a refresh) without waking for input:
 // what comes meanwhile is kept for next_event. A picture that must wait for
 // the refresh (the mouse driver's rest) waits so, instead of waking for every
-// move. A backend that
-// cannot sleep through input may end the wait early.
+// move. A backend that cannot sleep through input may end the wait early.
 void sleep_us(std::uint64_t us);
 
 // A line is being read (on) or no longer: typed text is wanted only then, so
