@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -568,25 +569,67 @@ void draw_arc(const Arc& arc, u64 r, u128 r2, std::uint8_t c) {
 // ---------------------------------------------------------------------------
 // Flood fill: spans of non-border pixels, each painted once, kept on an
 // explicit stack so that the whole screen can be filled without recursion.
-// Painting can leave a pixel's colour as it was, so a generation stamp tells
-// which pixels this fill has already taken.
+// Painting can leave a pixel's colour as it was, so a bit a pixel tells which
+// pixels this fill has already taken. A row's bits count only once this fill
+// has cleared them, which it does when it first reaches the row: no fill
+// clears or touches the memory of rows it never reaches.
 //
 // A span is always a whole run of its row between border pixels (or the
 // screen's edges): it is taken from a pixel no span holds, which keeps its
 // first colour, and grows over the non-border pixels on both sides, none of
 // which a span can hold either, or that span would have grown over this pixel.
-// So each run is taken whole or not at all, the stamp of one of its pixels
+// So each run is taken whole or not at all, the bit of one of its pixels
 // tells for the whole run, and a span needs look for the border alone.
 
 struct Span {
     int y, left, right;
 };
 
-std::vector<std::uint8_t> stamp;
-std::uint8_t generation = 0;
+std::unique_ptr<u64[]> taken; // taken_words a row
+std::size_t taken_room = 0, taken_words = 0;
+std::vector<std::uint32_t> rows_fill; // per row, the fill that cleared its bits
+std::uint32_t fill_number = 0;
 std::vector<Span> spans;
 int spans_top = 0, spans_bottom = 0; // the rows the fill's spans reached
 int spans_left = 0, spans_right = 0; // and the columns
+
+// A new fill: no row's bits count.
+void begin_fill() {
+    const std::size_t words = (std::size_t(scr.width) + 63) / 64;
+    const std::size_t need = words * std::size_t(scr.height);
+    if (need > taken_room) {
+        taken.reset(new u64[need]);
+        taken_room = need;
+    }
+    if (taken_words != words || rows_fill.size() != std::size_t(scr.height)) {
+        taken_words = words;
+        rows_fill.assign(std::size_t(scr.height), 0);
+        fill_number = 0;
+    }
+    if (++fill_number == 0) {
+        std::fill(rows_fill.begin(), rows_fill.end(), 0);
+        fill_number = 1;
+    }
+}
+
+bool is_taken(int y, std::size_t x) {
+    return rows_fill[std::size_t(y)] == fill_number &&
+           (taken[std::size_t(y) * taken_words + x / 64] >> (x % 64) & 1) != 0;
+}
+
+// Marks columns left to right of row y taken.
+void mark_taken(int y, std::size_t left, std::size_t right) {
+    u64* row = taken.get() + std::size_t(y) * taken_words;
+    if (rows_fill[std::size_t(y)] != fill_number) {
+        std::memset(row, 0, taken_words * sizeof(u64));
+        rows_fill[std::size_t(y)] = fill_number;
+    }
+    std::size_t w = left / 64;
+    const std::size_t last = right / 64;
+    u64 from = ~u64{0} << (left % 64);
+    for (; w < last; ++w, from = ~u64{0}) row[w] |= from;
+    row[last] |= from & (~u64{0} >> (63 - right % 64));
+}
 
 // Paints the run through (x, y) and returns its right end.
 int take_span(int x, int y, std::uint8_t border, std::uint8_t c) {
@@ -596,7 +639,7 @@ int take_span(int x, int y, std::uint8_t border, std::uint8_t c) {
     const int right = int(find_equal(row, std::size_t(x) + 1, std::size_t(scr.width), border)) - 1;
     const std::size_t start = std::size_t(y) * std::size_t(scr.width) + std::size_t(left);
     const std::size_t n = std::size_t(right - left + 1);
-    std::memset(&stamp[start], generation, n);
+    mark_taken(y, std::size_t(left), std::size_t(right));
     Pen(c).run(start, n);
     spans.push_back({y, left, right});
     spans_top = std::min(spans_top, y);
@@ -616,7 +659,7 @@ void take_runs(int y, int left, int right, std::uint8_t border, std::uint8_t c) 
     for (;;) {
         i = skip_equal(px, i, end, border);
         if (i == end) return;
-        if (stamp[row + i] == generation)
+        if (is_taken(y, i))
             i = find_equal(px, i + 1, end, border);
         else
             i = std::size_t(take_span(int(i), y, border, c)) + 1;
@@ -707,8 +750,8 @@ void put_cell(int x, int y, const std::uint8_t* pixels, int rows) {
 
 void reset_graph() {
     g = State{};
-    stamp.clear();
-    generation = 0;
+    rows_fill.clear();
+    fill_number = 0;
     spans.clear();
     calls_done = {};
     next_way = {};
@@ -831,19 +874,11 @@ void floodfill(coord x, coord y, int border) {
     if (!scr.open || !on_screen(x, y) || scr.pixels[index_of(x, y)] == border) return;
     // No pixel holds a colour outside 0-15: any other border stops nowhere.
     const std::uint8_t edge = border >= 0 && border <= 15 ? std::uint8_t(border) : 0xFF;
-    const std::size_t count = scr.pixels.size();
-    if (stamp.size() != count) {
-        stamp.assign(count, 0);
-        generation = 0;
-    }
-    if (++generation == 0) {
-        std::fill(stamp.begin(), stamp.end(), 0);
-        generation = 1;
-    }
     const std::uint8_t c = fill_colour();
     const Call call{.what = describe(Kind::fill, c, edge), .x1 = x, .y1 = y};
     Repeat repeat(call);
     if (repeat.idle()) return;
+    begin_fill();
     spans.clear();
     spans_top = spans_bottom = int(y);
     spans_left = spans_right = int(x);
