@@ -62,6 +62,10 @@ struct Driver {
     // Steps of drawing done since the last input; -1 when none came since the
     // loop last slept, and the runs alone tell when it rests.
     int steps = -1;
+    // The picture where the last step ended, as far as a step tells it apart:
+    // no pixel took a new value since, and the cursor is as it was.
+    std::uint64_t step_generation = 0;
+    Cursor step_cursor;
     // The picture at the end of the last run that drew.
     Picture picture;
     std::uint64_t seen_generation = 0;
@@ -149,9 +153,6 @@ void rest() {
     // nothing. What is drawn by now is shown during the rest, by the pump.
     if (driver.rests++ > 0) {
         driver.steps = -1;
-        // The picture steps after the next input are told from: taken now,
-        // while nothing waits for it, if never before.
-        if (driver.picture.bkcolor < 0) keep_picture();
         pump_events(-1);
         return;
     }
@@ -164,10 +165,13 @@ void rest() {
         backend::sleep_us(quiet_us);
         present_if_due(true);
         pump_events(0);
-        return;
+    } else {
+        const std::uint64_t wait_us = std::max<std::uint64_t>(backend::refresh_us(), 1000);
+        pump_events(static_cast<int>((wait_us + 999) / 1000));
     }
-    const std::uint64_t wait_us = std::max<std::uint64_t>(backend::refresh_us(), 1000);
-    pump_events(static_cast<int>((wait_us + 999) / 1000));
+    // What the loop rested on, once it is shown: a step that draws it again
+    // is no news.
+    keep_picture();
 }
 
 // The program is about to read the state: bring it up to date, present what
@@ -178,7 +182,10 @@ void query() {
     driver.keyboard_waited = false;
     if (driver.held < hold_queries) ++driver.held;
     if (driver.still < settle_queries) ++driver.still;
-    present_if_due();
+    // After input the steps tell when the drawing is done: a run of quiet
+    // queries inside a pass (a screen cleared before its panel is drawn
+    // again) does not.
+    present_if_due(false, driver.steps < 0 && !input);
 
     const bool fresh =
         screen().generation != driver.seen_generation || the_cursor != driver.seen_cursor;
@@ -196,10 +203,19 @@ void query() {
     }
     if (driver.drawn && driver.steps >= 0 && driver.undrawn == step_queries) {
         // A step done since the input. The first only shows where the loop
-        // stands; one that ends on the picture the step before ended on has
-        // drawn nothing new, and by then a whole pass has acted on the input.
+        // stands; one after it in which no pixel took a new value and the
+        // cursor ended where it was (a panel redrawn as it was) has drawn
+        // nothing new, and by then a whole pass has acted on the input. A step
+        // that drew the same pixels anew (a readout cleared and written again)
+        // counts as new on the way from the input to its frame, where no
+        // picture is compared: the next step tells. Once the loop has rested,
+        // it is compared with the picture it rested on.
         driver.drawn = false;
-        const bool same = keep_picture();
+        bool same = screen().generation == driver.step_generation &&
+                    the_cursor == driver.step_cursor;
+        if (!same && driver.rests > 0) same = keep_picture();
+        driver.step_generation = screen().generation;
+        driver.step_cursor = the_cursor;
         if (++driver.steps < 2 || !same) {
             driver.rests = 0;
             return;
