@@ -66,7 +66,8 @@ struct Driver {
     // no pixel took a new value since, and the cursor is as it was.
     std::uint64_t step_generation = 0;
     Cursor step_cursor;
-    // The picture at the end of the last run that drew.
+    // The picture at the end of the last run that drew, or where the loop last
+    // rested.
     Picture picture;
     std::uint64_t seen_generation = 0;
     Cursor seen_cursor;
@@ -211,8 +212,8 @@ void query() {
         // picture is compared: the next step tells. Once the loop has rested,
         // it is compared with the picture it rested on.
         driver.drawn = false;
-        bool same = screen().generation == driver.step_generation &&
-                    the_cursor == driver.step_cursor;
+        bool same =
+            screen().generation == driver.step_generation && the_cursor == driver.step_cursor;
         if (!same && driver.rests > 0) same = keep_picture();
         driver.step_generation = screen().generation;
         driver.step_cursor = the_cursor;
