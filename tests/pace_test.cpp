@@ -2,7 +2,8 @@
 // loop has acted on it in a whole pass, never halfway through a step (a panel
 // blanked before the next page is drawn, a screen cleared before its panel is
 // back, a readout without the panel or the panel without its readout), within
-// a few passes; and the loop rests soon after, never before it has acted.
+// a few passes; and the loop rests soon after, never before it has acted, and
+// soon sleeps until the next input.
 
 #include <gtest/gtest.h>
 
@@ -149,14 +150,18 @@ TEST_P(AfterAPress, TheFrameComesAfterAWholePassAndTheLoopRestsSoonAfter) {
             frame_acted = c.acted();
         }
     };
+    int rests = 0;
     headless::on_idle([&] {
         if (step < c.steps.size()) {
             c.steps[step++]();
             return;
         }
         if (rest_at == 0) rest_at = queries + 1;
+        // The run ends at the first wait for input alone.
+        if (++rests > 3) throw headless::ScriptExhausted{};
     });
     EXPECT_THROW(headless::run(plotter_main), headless::ScriptExhausted);
+    EXPECT_LE(rests, 3) << "the loop did not come to wait for input alone";
     ASSERT_NE(rest_at, 0);
     EXPECT_TRUE(c.acted()) << "the loop rested before it acted on the press";
     ASSERT_NE(frame_at, 0) << "nothing shown after the press";
