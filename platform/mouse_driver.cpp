@@ -62,6 +62,7 @@ struct Driver {
     // Steps of drawing done since the last input; -1 when none came since the
     // loop last slept, and the runs alone tell when it rests.
     int steps = -1;
+    bool drew = false; // the program drew since the last input
     // The picture where the last step ended, as far as a step tells it apart:
     // no pixel took a new value since, and the cursor is as it was.
     std::uint64_t step_generation = 0;
@@ -183,14 +184,16 @@ void query() {
     driver.keyboard_waited = false;
     if (driver.held < hold_queries) ++driver.held;
     if (driver.still < settle_queries) ++driver.still;
-    // After input the steps tell when the drawing is done: a run of quiet
-    // queries inside a pass (a screen cleared before its panel is drawn
-    // again) does not.
-    present_if_due(false, driver.steps < 0 && !input);
+    // Once the program draws after input the steps tell when the drawing is
+    // done: a run of quiet queries inside a pass (a screen cleared before its
+    // panel is drawn again) does not. A pointer that only moved is shown as
+    // before, and the rest after it sleeps until the next refresh.
+    present_if_due(false, driver.steps < 0 || (!driver.drew && !input));
 
     const bool fresh =
         screen().generation != driver.seen_generation || the_cursor != driver.seen_cursor;
     driver.drawn = driver.drawn || fresh;
+    driver.drew = driver.drew || fresh;
     driver.undrawn = fresh ? 0 : driver.undrawn + 1;
     driver.seen_generation = screen().generation;
     driver.seen_cursor = the_cursor;
@@ -200,6 +203,7 @@ void query() {
         driver.rests = 0;
         driver.undrawn = 0;
         driver.steps = 0;
+        driver.drew = false;
         return;
     }
     if (driver.drawn && driver.steps >= 0 && driver.undrawn == step_queries) {
