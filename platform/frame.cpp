@@ -13,7 +13,7 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 // The arrow pointer, hot spot at its tip (top-left): 'B' outline, 'W' body.
-constexpr int arrow_width = 11, arrow_height = platform::cursor_height;
+constexpr int arrow_width = platform::cursor_width, arrow_height = platform::cursor_height;
 constexpr const char* arrow[arrow_height] = {
     "B          ", //
     "BB         ", //

@@ -146,12 +146,34 @@ bool Picture::catch_up(const Screen& s, const Cursor& c) {
     if (scratch_row.size() < w) scratch_row.resize(w);
     const bool moved = cursor != c, tracked = s.rows_tracked();
     if (whole) pixels.resize(count);
+    // The columns a cursor that moved covers, where it was and where it is.
+    int cursor_l = s.width, cursor_r = 0;
+    const Cursor* const both[] = {&cursor, &c};
+    for (const Cursor* k : both) {
+        if (!moved || !k->visible) continue;
+        cursor_l = std::min(cursor_l, std::max(k->x, 0));
+        cursor_r = std::max(cursor_r, std::min(k->x + cursor_width, s.width));
+    }
     for (int y = 0; y < s.height; ++y) {
-        if (!whole && tracked && s.row_generation[static_cast<std::size_t>(y)] <= generation &&
-            !(moved && (covers_row(cursor, y) || covers_row(c, y))))
-            continue;
-        const std::uint8_t* want = row_of(s, c, y, scratch_row.data());
+        const bool drawn =
+            whole || !tracked || s.row_generation[static_cast<std::size_t>(y)] > generation;
+        if (!drawn && !(moved && (covers_row(cursor, y) || covers_row(c, y)))) continue;
         std::uint8_t* have = &pixels[static_cast<std::size_t>(y) * w];
+        if (!drawn) {
+            // The screen's row is as it was: only the cursor's columns can differ.
+            if (cursor_l >= cursor_r) continue;
+            std::uint8_t* want = scratch_row.data();
+            const std::size_t l = static_cast<std::size_t>(cursor_l);
+            const std::size_t n = static_cast<std::size_t>(cursor_r - cursor_l);
+            std::memcpy(want + l, &s.pixels[static_cast<std::size_t>(y) * w + l], n);
+            draw_cursor_row(c, y, want, s.width);
+            differing_spans(want + l, have + l, cursor_r - cursor_l, [&](int a, int b) {
+                add_span(changed, cursor_l + a, cursor_l + b, y);
+                std::memcpy(have + l + a, want + l + a, static_cast<std::size_t>(b - a));
+            });
+            continue;
+        }
+        const std::uint8_t* want = row_of(s, c, y, scratch_row.data());
         if (whole) {
             std::memcpy(have, want, w);
             continue;

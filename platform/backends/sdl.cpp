@@ -239,6 +239,7 @@ bool draw_into_x11_image(const Rect* rects, int count, bool all) {
     if (!out) return false;
     put_parts(rects, count, all || fresh, sdl.picture->colours, 0, out, pitch, w, h, true,
               [](const Rect& o) { x11_image::put(&o, 1); });
+    x11_image::send();
     return true;
 }
 #endif

@@ -23,7 +23,14 @@ struct State {
     // be reading the image for it.
     unsigned long last_put = 0;
     bool reading = false;
+    // Pixels put since the last send.
+    std::int64_t unsent = 0;
 };
+
+// Pixels put after which they go at once: about as many as a server copies
+// in the time it takes to draw as many again (a band of a large change), and
+// more than a cursor's and a readout's at any scale, which go together.
+constexpr std::int64_t send_pixels = 64 * 1024;
 
 State x;
 
@@ -47,6 +54,7 @@ void free_image() {
     // sides let go.
     XShmDetach(x.display, &x.segment);
     XFlush(x.display);
+    x.unsent = 0;
     x.image->data = nullptr;
     XDestroyImage(x.image);
     shmdt(x.segment.shmaddr);
@@ -166,10 +174,17 @@ void put(const Rect* rects, int count) {
         if (r.empty()) continue;
         XShmPutImage(x.display, x.window, x.gc, x.image, r.x, r.y, r.x, r.y,
                      static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), False);
+        x.unsent += std::int64_t{r.w} * r.h;
     }
     x.last_put = NextRequest(x.display) - 1;
     x.reading = true;
+    if (x.unsent >= send_pixels) send();
+}
+
+void send() {
+    if (!x.display || x.unsent == 0) return;
     XFlush(x.display);
+    x.unsent = 0;
 }
 
 void sync() {
