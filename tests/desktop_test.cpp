@@ -368,12 +368,13 @@ TEST(Picture, ChangesGoOutAsSeparateRectangles) {
     EXPECT_TRUE(p.changed[0] == (layout::Rect{0, 0, 640, 480}));
 }
 
-// The screen with the cursor drawn over it, as the picture should hold it.
-std::vector<std::uint8_t> with_cursor(const platform::Screen& s, const platform::Cursor& c) {
-    std::vector<std::uint8_t> want = s.pixels;
-    for (int y = 0; y < s.height; ++y)
-        platform::draw_cursor_row(c, y, &want[std::size_t(y) * 640], 640);
-    return want;
+// Whether the picture shows what converting the screen with c over it shows.
+bool shows(const platform::Picture& p, const platform::Screen& s, const platform::Cursor& c) {
+    std::vector<std::uint32_t> frame(640 * 480);
+    platform::convert_frame(s, c, frame.data());
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        if (p.colours[p.pixels[i]] != frame[i]) return false;
+    return true;
 }
 
 // A cursor that moves over rows that took nothing new changes its columns
@@ -395,6 +396,7 @@ TEST(Picture, CursorMovesLeaveTheRestOfItsRowsAsTheyWere) {
         {"shown", {true, 200, 100}},
         {"a few columns on, over itself", {true, 203, 102}},
         {"up to the right edge", {true, 634, 300}},
+        {"half off the left edge", {true, -5, 200}},
         {"at the left edge", {true, 0, 461}},
         {"on while a row under it is drawn", {true, 40, 455}, true},
         {"hidden", {false, 40, 455}},
@@ -405,7 +407,7 @@ TEST(Picture, CursorMovesLeaveTheRestOfItsRowsAsTheyWere) {
         if (step.paint_under) paint(s, 30, 458, 100, 1, 12);
         const std::vector<std::uint8_t> before = p.pixels;
         ASSERT_TRUE(p.catch_up(s, step.c));
-        EXPECT_TRUE(p.pixels == with_cursor(s, step.c));
+        EXPECT_TRUE(shows(p, s, step.c));
         int outside = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
