@@ -15,7 +15,9 @@ set(PLOTTER_WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_IMPORTS=js_wait
   # Run-time errors name the failing call by its return address, which the
   # browser's stack trace gives.
-  --js-library ${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js"
+  # The fine clock, performance.now itself.
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/backends/web_clock.js"
   -sENVIRONMENT=web -sFILESYSTEM=0)
 
 add_executable(plotter app/main.cpp)
@@ -23,7 +25,7 @@ target_link_libraries(plotter PRIVATE plotter_core platform_web)
 set_target_properties(plotter PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 target_link_options(plotter PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
 set_target_properties(plotter PROPERTIES
-  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js)
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js;${CMAKE_SOURCE_DIR}/platform/backends/web_clock.js")
 
 # The page's build with the loop's passes and waits counted (bench/web.js).
 add_executable(plotter_counted EXCLUDE_FROM_ALL app/main.cpp bench/counted/counter.cpp)
@@ -33,7 +35,7 @@ set_target_properties(plotter_counted PROPERTIES SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/counted)
 target_link_options(plotter_counted PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
 set_target_properties(plotter_counted PROPERTIES
-  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js)
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js;${CMAKE_SOURCE_DIR}/platform/backends/web_clock.js")
 plotter_wrap(plotter_counted readoutstep next_event)
 
 set(PLOTTER_SITE ${CMAKE_BINARY_DIR}/site)

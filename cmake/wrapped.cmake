@@ -8,6 +8,7 @@ set(PLOTTER_WRAPPED
   readoutstep=_Z11readoutstepv                          # readoutstep()
   finishplot=_Z10finishplotv                            # finishplot()
   next_event=_ZN8platform7backend10next_eventERNS_5EventEi # platform::backend::next_event
+  sleep_us=_ZN8platform7backend8sleep_usEm              # platform::backend::sleep_us, 64-bit Linux
   link=link                                             # link(2), for a file system without links
   linkat=linkat                                         # linkat(2), likewise
 )

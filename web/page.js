@@ -92,6 +92,8 @@ var Module = (function () {
     page.classList.toggle('beside', beside > below);
     Object.assign(canvas.style, { left: left + 'px', top: top + 'px', width: w + 'px', height: h + 'px' });
     canvas.classList.add('placed');
+    // The program's pointer events take the canvas's new place.
+    if (window.Module && Module.plotterPlaced) Module.plotterPlaced();
     float_field();
   }
 
@@ -137,7 +139,11 @@ var Module = (function () {
   // The focus outline is for those who move the focus with keys.
   document.addEventListener('keydown', (e) => { if (e.key === 'Tab') root.classList.add('keyboard'); }, true);
   document.addEventListener('pointerdown', () => root.classList.remove('keyboard'), true);
-  new MutationObserver(fit_soon).observe(side,
+  // The live region for screen readers is out of the layout: the lines told
+  // to it change nothing of it.
+  new MutationObserver((changes) => {
+    if (changes.some((c) => !spoken.contains(c.target))) fit_soon();
+  }).observe(side,
     { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['hidden', 'class'] });
   fit();
   if (canvas) canvas.addEventListener('contextmenu', (e) => e.preventDefault());

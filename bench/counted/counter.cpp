@@ -1,6 +1,7 @@
 // Linked into the counted builds of the plotter, the window's and the page's,
-// with --wrap for readoutstep and the backend's next_event: passes of the main
-// loop (one readout step each) and the time spent waiting for input, so that
+// with --wrap for readoutstep and the backend's next_event (and, in the
+// window's, its sleep_us): passes of the main loop (one readout step each) and
+// the time spent waiting for input or sleeping until a refresh, so that
 // the benchmark can tell the loop's speed while it runs from its rests. A wait
 // still going on when the counts are read is told by its start, on the
 // backend's clock (the monotonic one; the page's performance.now()), so that
@@ -16,7 +17,7 @@
 namespace {
 struct Counts {
     std::uint64_t passes = 0;
-    std::uint64_t waited_us = 0;        // inside next_event with a timeout, waits ended
+    std::uint64_t waited_us = 0;        // in next_event with a timeout or sleep_us, ended
     std::uint64_t waiting_since_us = 0; // the start of the wait going on, or 0
 };
 Counts own;
@@ -55,6 +56,18 @@ extern "C" bool WRAP_next_event(platform::Event& e, int timeout_ms) {
     counts->waiting_since_us = 0;
     return got;
 }
+
+#ifndef __EMSCRIPTEN__
+// The page's sleeps are the browser's turns, which its benchmark times itself.
+extern "C" void REAL_sleep_us(std::uint64_t us);
+extern "C" void WRAP_sleep_us(std::uint64_t us) {
+    const std::uint64_t start = clock_us();
+    counts->waiting_since_us = start;
+    REAL_sleep_us(us);
+    counts->waited_us += clock_us() - start;
+    counts->waiting_since_us = 0;
+}
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

@@ -55,6 +55,8 @@
 #include "platform/private/screen.h"
 #include "platform/private/text_watch.h"
 
+extern "C" double web_clock_ms();
+
 // --- The page (JavaScript, which the formatter would break) ---
 // clang-format off
 
@@ -71,10 +73,16 @@ EM_JS(int, js_open_canvas, (int width, int height), {
 });
 
 // Shows width x height RGBA pixels at rgba in the wasm heap: the rectangle
-// (x, y, w, h) of it only; the rest of the canvas stays.
+// (x, y, w, h) of it only; the rest of the canvas stays. The image over the
+// heap is made once, and again only where the heap has grown (a new buffer).
 EM_JS(void, js_present, (const void* rgba, int width, int height, int x, int y, int w, int h), {
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.plotterContext.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    var image = Module.plotterImage;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba ||
+        image.width !== width || image.height !== height) {
+        var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+        image = Module.plotterImage = new ImageData(pixels, width, height);
+    }
+    Module.plotterContext.putImageData(image, 0, 0, x, y, w, h);
     if (Module.plotterFirstFrameMs === undefined) Module.plotterFirstFrameMs = performance.now();
 });
 
@@ -88,8 +96,18 @@ EM_JS(void, js_present, (const void* rgba, int width, int height, int x, int y, 
 EM_JS(void, js_listen_to_pointer, (), {
     var canvas = document.getElementById("canvas");
     if (!canvas) return;
+    // Where the canvas is, asked of the layout once after the page has placed
+    // it (Module.plotterPlaced) or the window changed, not for every event.
+    var rect = null;
+    var placed = function() { rect = null; };
+    Module.plotterPlaced = placed;
+    window.addEventListener("resize", placed);
+    var place = function() {
+        if (!rect) rect = canvas.getBoundingClientRect();
+        return rect;
+    };
     var send = function(kind, e, button) {
-        var r = canvas.getBoundingClientRect();
+        var r = place();
         var w = canvas.width, h = canvas.height;
         var x = Math.floor((e.clientX - r.left) * w / (r.width || w));
         var y = Math.floor((e.clientY - r.top) * h / (r.height || h));
@@ -98,7 +116,7 @@ EM_JS(void, js_listen_to_pointer, (), {
         _web_pointer(kind, x, y, button, e.pointerType === "mouse" ? 0 : 1);
     };
     var over = function(e) {
-        var r = canvas.getBoundingClientRect();
+        var r = place();
         return e.clientX >= r.left && e.clientY >= r.top && e.clientX < r.right && e.clientY < r.bottom;
     };
     // Bits of PointerEvent.buttons: 1 left, 2 right, 4 middle, numbered as the program's 0, 1, 2.
@@ -376,12 +394,13 @@ namespace platform::backend {
 namespace {
 
 // The browser's clocks, each a call out of the module: performance.now() to
-// the microsecond, for deadlines and the program's time, and Date.now(), about
-// a quarter of its cost, to the millisecond, and set back or forth with the
-// system's clock, for what the dozens of queries a pass time: the browser's
-// turns and the words' pace. A jump of it makes a turn or the words come early.
+// the microsecond (web_clock.js), for deadlines and the program's time, and
+// Date.now(), a little over half its cost, to the millisecond, and set back or
+// forth with the system's clock, for what the dozens of queries a pass time:
+// the browser's turns and the words' pace. A jump of it makes a turn or the
+// words come early.
 std::uint64_t clock_us() {
-    return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+    return static_cast<std::uint64_t>(web_clock_ms() * 1000.0);
 }
 std::uint64_t coarse_us() {
     return static_cast<std::uint64_t>(emscripten_date_now()) * 1000u;
