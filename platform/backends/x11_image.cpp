@@ -27,9 +27,10 @@ struct State {
     std::int64_t unsent = 0;
 };
 
-// Pixels put after which they go at once: about as many as a server copies
-// in the time it takes to draw as many again (a band of a large change), and
-// more than a cursor's and a readout's at any scale, which go together.
+// Pixels put after which they go at once, so that the server copies the
+// bands of a large change while the next are drawn; a cursor's and a
+// readout's are far fewer at any scale and go in one write, as each write
+// wakes the server.
 constexpr std::int64_t send_pixels = 64 * 1024;
 
 State x;
