@@ -192,6 +192,7 @@ void sync() {
     if (!x.display) return;
     XSync(x.display, False);
     x.reading = false;
+    x.unsent = 0;
 }
 
 } // namespace x11_image
