@@ -28,10 +28,10 @@ struct State {
 };
 
 // Pixels put after which they go at once, so that the server copies the
-// bands of a large change while the next are drawn; a cursor's and a
-// readout's are far fewer at any scale and go in one write, as each write
-// wakes the server.
-constexpr std::int64_t send_pixels = 64 * 1024;
+// bands of a large change while the next are drawn (one of 64 frame rows at
+// scale 1 is more); a cursor's and a readout's together are fewer up to
+// scale 5 and go in one write, as each write wakes the server.
+constexpr std::int64_t send_pixels = 32 * 1024;
 
 State x;
 
