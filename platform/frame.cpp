@@ -13,7 +13,7 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 // The arrow pointer, hot spot at its tip (top-left): 'B' outline, 'W' body.
-constexpr int arrow_width = 11, arrow_height = platform::cursor_height;
+constexpr int arrow_width = platform::cursor_width, arrow_height = platform::cursor_height;
 constexpr const char* arrow[arrow_height] = {
     "B          ", //
     "BB         ", //
@@ -52,15 +52,34 @@ void draw_pointer(const platform::Cursor& c, int width, int first, int last, std
     }
 }
 
+// Per row of the arrow, its pixels (bit k: column k) and those of them that
+// are body: a row is drawn in as many steps as it has pixels.
+struct ArrowRows {
+    std::uint16_t drawn[arrow_height] = {}, body[arrow_height] = {};
+};
+constexpr ArrowRows arrow_rows = [] {
+    ArrowRows a;
+    for (int r = 0; r < arrow_height; ++r)
+        for (int k = 0; k < arrow_width; ++k) {
+            if (arrow[r][k] != ' ') a.drawn[r] = std::uint16_t(a.drawn[r] | 1u << k);
+            if (arrow[r][k] == 'W') a.body[r] = std::uint16_t(a.body[r] | 1u << k);
+        }
+    return a;
+}();
+
 } // namespace
 
 void platform::draw_cursor_row(const Cursor& c, int y, std::uint8_t* row, int width) {
     const int r = y - c.y;
     if (!c.visible || r < 0 || r >= arrow_height) return;
-    for (int k = 0; k < arrow_width; ++k) {
-        const int x = c.x + k;
-        if (x < 0 || x >= width || arrow[r][k] == ' ') continue;
-        row[x] = arrow[r][k] == 'W' ? cursor_body : cursor_outline;
+    unsigned drawn = arrow_rows.drawn[r];
+    const unsigned body = arrow_rows.body[r];
+    // Columns off the row left out.
+    if (c.x < 0) drawn &= c.x <= -arrow_width ? 0u : ~0u << -c.x;
+    if (c.x + arrow_width > width) drawn &= width <= c.x ? 0u : (1u << (width - c.x)) - 1;
+    for (; drawn != 0; drawn &= drawn - 1) {
+        const int k = std::countr_zero(drawn);
+        row[c.x + k] = body >> k & 1 ? cursor_body : cursor_outline;
     }
 }
 

@@ -115,6 +115,23 @@ const std::uint8_t* row_of(const Screen& s, const Cursor& c, int y, std::uint8_t
 
 thread_local std::vector<std::uint8_t> scratch_row;
 
+// Rows are looked at in blocks of this many, and a block passed over at once
+// where none of its rows took new values since generation since and no
+// cursor that moved covers any of them: most of the screen, most of the time.
+constexpr int block_rows = 32;
+
+bool covers_any(const Cursor& c, int first, int last) {
+    return c.visible && c.y <= last && c.y + cursor_height > first;
+}
+
+// Whether the rows of the block from row first on need no look.
+bool quiet_block(const Screen& s, std::uint64_t since, bool moved, const Cursor& was,
+                 const Cursor& is, int first) {
+    const int last = std::min(first + block_rows, s.height) - 1;
+    if (moved && (covers_any(was, first, last) || covers_any(is, first, last))) return false;
+    return !s.changed_since(since, first, last);
+}
+
 } // namespace
 
 bool Picture::differs(const Screen& s, const Cursor& c) const {
@@ -125,6 +142,10 @@ bool Picture::differs(const Screen& s, const Cursor& c) const {
     if (scratch_row.size() < w) scratch_row.resize(w);
     const bool moved = cursor != c, tracked = s.rows_tracked();
     for (int y = 0; y < s.height; ++y) {
+        if (tracked && y % block_rows == 0 && quiet_block(s, generation, moved, cursor, c, y)) {
+            y += block_rows - 1;
+            continue;
+        }
         if (tracked && s.row_generation[static_cast<std::size_t>(y)] <= generation &&
             !(moved && (covers_row(cursor, y) || covers_row(c, y))))
             continue;
@@ -146,12 +167,39 @@ bool Picture::catch_up(const Screen& s, const Cursor& c) {
     if (scratch_row.size() < w) scratch_row.resize(w);
     const bool moved = cursor != c, tracked = s.rows_tracked();
     if (whole) pixels.resize(count);
+    // The columns a cursor that moved covers, where it was and where it is.
+    int cursor_l = s.width, cursor_r = 0;
+    const Cursor* const both[] = {&cursor, &c};
+    for (const Cursor* k : both) {
+        if (!moved || !k->visible) continue;
+        cursor_l = std::min(cursor_l, std::max(k->x, 0));
+        cursor_r = std::max(cursor_r, std::min(k->x + cursor_width, s.width));
+    }
     for (int y = 0; y < s.height; ++y) {
-        if (!whole && tracked && s.row_generation[static_cast<std::size_t>(y)] <= generation &&
-            !(moved && (covers_row(cursor, y) || covers_row(c, y))))
+        if (!whole && tracked && y % block_rows == 0 &&
+            quiet_block(s, generation, moved, cursor, c, y)) {
+            y += block_rows - 1;
             continue;
-        const std::uint8_t* want = row_of(s, c, y, scratch_row.data());
+        }
+        const bool drawn =
+            whole || !tracked || s.row_generation[static_cast<std::size_t>(y)] > generation;
+        if (!drawn && !(moved && (covers_row(cursor, y) || covers_row(c, y)))) continue;
         std::uint8_t* have = &pixels[static_cast<std::size_t>(y) * w];
+        if (!drawn) {
+            // The screen's row is as it was: only the cursor's columns can differ.
+            if (cursor_l >= cursor_r) continue;
+            std::uint8_t* want = scratch_row.data();
+            const std::size_t l = static_cast<std::size_t>(cursor_l);
+            const std::size_t n = static_cast<std::size_t>(cursor_r - cursor_l);
+            std::memcpy(want + l, &s.pixels[static_cast<std::size_t>(y) * w + l], n);
+            draw_cursor_row(c, y, want, s.width);
+            differing_spans(want + l, have + l, cursor_r - cursor_l, [&](int a, int b) {
+                add_span(changed, cursor_l + a, cursor_l + b, y);
+                std::memcpy(have + l + a, want + l + a, static_cast<std::size_t>(b - a));
+            });
+            continue;
+        }
+        const std::uint8_t* want = row_of(s, c, y, scratch_row.data());
         if (whole) {
             std::memcpy(have, want, w);
             continue;

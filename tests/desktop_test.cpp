@@ -368,6 +368,60 @@ TEST(Picture, ChangesGoOutAsSeparateRectangles) {
     EXPECT_TRUE(p.changed[0] == (layout::Rect{0, 0, 640, 480}));
 }
 
+// Whether the picture shows what converting the screen with c over it shows.
+bool shows(const platform::Picture& p, const platform::Screen& s, const platform::Cursor& c) {
+    std::vector<std::uint32_t> frame(640 * 480);
+    platform::convert_frame(s, c, frame.data());
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        if (p.colours[p.pixels[i]] != frame[i]) return false;
+    return true;
+}
+
+// A cursor that moves over rows that took nothing new changes its columns
+// only: after each move the picture is the screen with the cursor where it
+// is, and every pixel that changed lies in a rectangle handed out.
+TEST(Picture, CursorMovesLeaveTheRestOfItsRowsAsTheyWere) {
+    platform::Screen s = blank_screen();
+    paint(s, 0, 0, 640, 480, 1);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; x += 7) s.pixels[std::size_t(y) * 640 + x] = std::uint8_t(x % 16);
+    platform::Picture p;
+    p.catch_up(s, {});
+    struct Step {
+        const char* name;
+        platform::Cursor c;
+        bool paint_under = false; // a bar drawn on a row the cursor covers first
+    };
+    const Step steps[] = {
+        {"shown", {true, 200, 100}},
+        {"a few columns on, over itself", {true, 203, 102}},
+        {"up to the right edge", {true, 634, 300}},
+        {"half off the left edge", {true, -5, 200}},
+        {"at the left edge", {true, 0, 461}},
+        {"on while a row under it is drawn", {true, 40, 455}, true},
+        {"hidden", {false, 40, 455}},
+        {"shown again far off", {true, 500, 10}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.paint_under) paint(s, 30, 458, 100, 1, 12);
+        const std::vector<std::uint8_t> before = p.pixels;
+        ASSERT_TRUE(p.catch_up(s, step.c));
+        EXPECT_TRUE(shows(p, s, step.c));
+        int outside = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const std::size_t at = std::size_t(y) * 640 + x;
+                if (before[at] == p.pixels[at]) continue;
+                bool in = false;
+                for (const layout::Rect& r : p.changed)
+                    in = in || (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h);
+                if (!in) ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 // Columns that changed on a row go out as runs, those fewer than 32 columns
 // apart joined, wherever they fall among the eight a comparison takes at once.
 TEST(Picture, ChangedColumnsRunTogetherWithinTheGap) {
@@ -462,7 +516,8 @@ TEST(Picture, PutIsTheFrameConvertedAndScaled) {
             const layout::View v =
                 layout::make_view(640, 480, k.out_w, k.out_h, k.out_w, k.out_h, k.fit);
             for (const layout::Rect r :
-                 {layout::Rect{0, 0, 640, 480}, layout::Rect{310, 230, 20, 30}}) {
+                 {layout::Rect{0, 0, 640, 480}, layout::Rect{310, 230, 20, 30},
+                  layout::Rect{101, 57, 13, 9}}) {
                 std::vector<std::uint32_t> want(std::size_t(k.out_w) * k.out_h, 7), got = want;
                 const layout::Rect o = layout::scale(v, frame.data(), r, want.data(), k.out_w);
                 EXPECT_TRUE(layout::put(v, p, p.colours, r, got.data(), k.out_w) == o) << str(o);

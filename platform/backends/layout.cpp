@@ -200,19 +200,25 @@ __attribute__((target("avx512f"))) void widen_avx512(int k, const std::uint8_t* 
     }
     // Every lane (the unmasked forms leave GCC 12 warning of an undefined start).
     const __mmask16 all = 0xFFFF;
-    int i = 0;
-    for (; i + 16 <= n; i += 16, dst += 16 * k) {
-        const __m512i at = _mm512_maskz_cvtepu8_epi32(
-            all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    // The last group of fewer than sixteen (all of a cursor's or a readout's
+    // row) through the same permutes, from a copy, stored lane by lane.
+    alignas(16) std::uint8_t last[16] = {};
+    for (int i = 0; i < n; i += 16, dst += 16 * k) {
+        const int m = std::min(16, n - i);
+        const std::uint8_t* in = src + i;
+        if (m < 16) in = static_cast<const std::uint8_t*>(std::memcpy(last, in, std::size_t(m)));
+        const __m512i at =
+            _mm512_maskz_cvtepu8_epi32(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
         const __m512i px = _mm512_permutex2var_epi32(low, at, high);
-        if (k == 1) {
-            _mm512_storeu_si512(dst, px);
-            continue;
+        for (int j = 0, left = m * k; j < k && left > 0; ++j, left -= 16) {
+            const __m512i out = k == 1 ? px : _mm512_maskz_permutexvar_epi32(all, repeat[j], px);
+            if (left >= 16)
+                _mm512_storeu_si512(dst + 16 * j, out);
+            else
+                _mm512_mask_storeu_epi32(dst + 16 * j, static_cast<__mmask16>((1u << left) - 1),
+                                         out);
         }
-        for (int j = 0; j < k; ++j)
-            _mm512_storeu_si512(dst + 16 * j, _mm512_maskz_permutexvar_epi32(all, repeat[j], px));
     }
-    for (; i < n; ++i, dst += k) std::fill(dst, dst + k, colours[src[i]]);
 }
 
 bool has_ssse3() {

@@ -229,8 +229,9 @@ void put_parts(const Rect* rects, int count, bool all, const std::uint32_t* colo
 
 #ifdef PLOTTER_X11
 // Picture parts rects onto the window through the image shared with the X
-// server, each band sent as soon as it is drawn; false where there is no image
-// of the window's size (SDL's surface then takes over).
+// server, the bands of a large change sent as they are drawn and small parts
+// together at the end; false where there is no image of the window's size
+// (SDL's surface then takes over).
 bool draw_into_x11_image(const Rect* rects, int count, bool all) {
     int w = 0, h = 0, pitch = 0;
     bool fresh = false;
@@ -239,6 +240,7 @@ bool draw_into_x11_image(const Rect* rects, int count, bool all) {
     if (!out) return false;
     put_parts(rects, count, all || fresh, sdl.picture->colours, 0, out, pitch, w, h, true,
               [](const Rect& o) { x11_image::put(&o, 1); });
+    x11_image::send();
     return true;
 }
 #endif

@@ -23,7 +23,15 @@ struct State {
     // be reading the image for it.
     unsigned long last_put = 0;
     bool reading = false;
+    // Pixels put since the last send.
+    std::int64_t unsent = 0;
 };
+
+// Pixels put after which they go at once, so that the server copies the
+// bands of a large change while the next are drawn (one of 64 frame rows at
+// scale 1 is more); a cursor's and a readout's together are fewer up to
+// scale 5 and go in one write, as each write wakes the server.
+constexpr std::int64_t send_pixels = 32 * 1024;
 
 State x;
 
@@ -47,6 +55,7 @@ void free_image() {
     // sides let go.
     XShmDetach(x.display, &x.segment);
     XFlush(x.display);
+    x.unsent = 0;
     x.image->data = nullptr;
     XDestroyImage(x.image);
     shmdt(x.segment.shmaddr);
@@ -166,16 +175,24 @@ void put(const Rect* rects, int count) {
         if (r.empty()) continue;
         XShmPutImage(x.display, x.window, x.gc, x.image, r.x, r.y, r.x, r.y,
                      static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), False);
+        x.unsent += std::int64_t{r.w} * r.h;
     }
     x.last_put = NextRequest(x.display) - 1;
     x.reading = true;
+    if (x.unsent >= send_pixels) send();
+}
+
+void send() {
+    if (!x.display || x.unsent == 0) return;
     XFlush(x.display);
+    x.unsent = 0;
 }
 
 void sync() {
     if (!x.display) return;
     XSync(x.display, False);
     x.reading = false;
+    x.unsent = 0;
 }
 
 } // namespace x11_image

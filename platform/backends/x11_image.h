@@ -28,8 +28,13 @@ bool started();
 // once the server has done the last put. Null where none could be made.
 std::uint32_t* pixels(int w, int h, int& pitch, bool& fresh);
 
-// Rectangles of the image onto the window, in that order, sent at once.
+// Rectangles of the image onto the window, in that order: sent at once once
+// the pixels put since the last send are many (the server then copies them
+// while the next are drawn), else with the next send.
 void put(const Rect* rects, int count);
+
+// Sends what was put and not yet sent.
+void send();
 
 // A round trip on the connection the puts went over: every put sent so far has
 // been done once it returns.

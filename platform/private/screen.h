@@ -103,8 +103,9 @@ inline Cursor& cursor() {
     return the_cursor;
 }
 
-// The cursor picture covers this many rows from its y down, and no others.
-constexpr int cursor_height = 19;
+// The cursor picture covers this many rows from its y down, and no others,
+// and at most this many columns from its x on.
+constexpr int cursor_height = 19, cursor_width = 11;
 inline bool covers_row(const Cursor& c, int y) {
     return c.visible && y >= c.y && y - c.y < cursor_height;
 }
