@@ -162,8 +162,14 @@ void rest() {
     // the next present is allowed is shown no sooner for being taken at once:
     // until then the loop sleeps through input, instead of waking for every
     // move, and then shows what it has drawn. Any input after that ends the
-    // wait, and the next query applies it.
-    if (const std::uint64_t quiet_us = next_present_in_us(); quiet_us > 0) {
+    // wait, and the next query applies it. What is drawn and may be shown now
+    // goes out first, and the sleep is a whole refresh then.
+    std::uint64_t quiet_us = next_present_in_us();
+    if (std::uint64_t due_us = 0; quiet_us == 0 && picture_unshown(due_us)) {
+        present_if_due(true);
+        quiet_us = next_present_in_us();
+    }
+    if (quiet_us > 0) {
         backend::sleep_us(quiet_us);
         present_if_due(true);
         pump_events(0);

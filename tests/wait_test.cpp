@@ -375,3 +375,24 @@ TEST_F(Afresh, MovesBetweenRefreshesWakeTheProgramTogether) {
     // Two or three a refresh: about 60 refreshes in that second.
     EXPECT_LT(headless::wakes(), std::uint64_t{moves / 2}) << "woken per move";
 }
+
+// The same while the button is held over the field: the readout follows the
+// pointer, so every refresh has something new to show. What is drawn goes out
+// as soon as the refresh allows, and the moves of the refresh after it come
+// together at its end, instead of each waking the program in a wait.
+TEST_F(Afresh, MovesWhileDraggingWakeTheProgramTogether) {
+    headless::after_ms(500);
+    headless::move(400, 300);
+    headless::press();
+    headless::after_ms(500);
+    constexpr int moves = 500; // 2.5 s at 5 ms apart, about 150 refreshes
+    for (int i = 0; i < moves; ++i) {
+        headless::move(400 + i % 100, 300);
+        headless::after_ms(5);
+    }
+    headless::after_ms(500);
+    run_until_it_waits();
+    expect_display_shows_picture();
+    EXPECT_EQ(platform::cursor().x, 400 + (moves - 1) % 100);
+    EXPECT_LT(headless::wakes(), std::uint64_t{moves / 2}) << "woken per move";
+}

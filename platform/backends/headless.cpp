@@ -269,15 +269,35 @@ bool next_event(Event& e, int timeout_ms) {
         s.clock_us = until;
         return false;
     }
+    // As a window's: moves alone do not end a bounded wait but come together
+    // at its end, or at what else comes first, and each wakes the program on
+    // its way.
+    if (timeout_ms > 0 && s.script.front().e.kind == EventKind::MouseMove) {
+        std::uint64_t end = until;
+        for (const Timed& t : s.script) {
+            if (t.due_us > until) break;
+            if (t.e.kind != EventKind::MouseMove) {
+                end = t.due_us;
+                break;
+            }
+            ++s.wakes;
+        }
+        s.clock_us = std::max(s.clock_us, end);
+        e = take();
+        return true;
+    }
     if (due > s.clock_us) s.clock_us = due;
     e = take();
     return true;
 }
 
-// Scripted events due meanwhile are handed over by the next wait.
+// Scripted events due meanwhile are handed over by the next wait. A sleep is
+// the program resting too, as far as the idle hook is concerned.
 void sleep_us(std::uint64_t us) {
-    ++state().wakes;
-    state().clock_us += us;
+    auto& s = state();
+    ++s.wakes;
+    if (s.script.empty() && s.idle_hook) s.idle_hook();
+    s.clock_us += us;
 }
 
 void text_input(bool on) {
