@@ -178,7 +178,7 @@ void query() {
     // wait, and the next query applies it. What is drawn and may be shown now
     // goes out first, and the sleep is a whole refresh then.
     std::uint64_t quiet_us = next_present_in_us();
-    if (std::uint64_t due_us = 0; quiet_us == 0 && picture_unshown(due_us)) {
+    if (quiet_us == 0) {
         present_if_due(true);
         quiet_us = next_present_in_us();
     }

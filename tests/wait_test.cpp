@@ -355,44 +355,50 @@ TEST_P(BackendCheck, RefusesALongWaitWithAnUnshownPicture) {
 
 INSTANTIATE_TEST_SUITE_P(, BackendCheck, ::testing::ValuesIn(long_waits), CaseName{});
 
+// A pointer moving faster than the display refreshes, with the button up or
+// held over the field (then the readout follows it, and every refresh has
+// something new to show): the moves that come before the next present is
+// allowed wait with the picture, as no present could show them sooner, instead
+// of waking the program one by one. The last place is still the one shown.
+struct FastMoves {
+    const char* name;
+    bool held;
+    int from_x, span; // the moves go along y = 300, from from_x, span apart at most
+    int gap_ms;
+    int moves;
+};
+
+const FastMoves fast_moves[] = {
+    {"button up, a second at 2 ms apart", false, 100, 300, 2, 500},
+    {"button held, 2.5 s at 5 ms apart", true, 400, 100, 5, 500},
+};
+
+void PrintTo(const FastMoves& c, std::ostream* os) {
+    *os << c.name;
+}
+
+using MovesBetweenRefreshes = CaseOf<Afresh, FastMoves>;
+
+TEST_P(MovesBetweenRefreshes, WakeTheProgramTogether) {
+    const FastMoves& c = GetParam();
+    headless::after_ms(500);
+    if (c.held) {
+        headless::move(c.from_x, 300);
+        headless::press();
+        headless::after_ms(500);
+    }
+    for (int i = 0; i < c.moves; ++i) {
+        headless::move(c.from_x + i % c.span, 300);
+        headless::after_ms(c.gap_ms);
+    }
+    headless::after_ms(500);
+    run_until_it_waits();
+    expect_display_shows_picture();
+    EXPECT_EQ(platform::cursor().x, c.from_x + (c.moves - 1) % c.span);
+    // Two or three a refresh at most.
+    EXPECT_LT(headless::wakes(), std::uint64_t(c.moves / 2)) << "woken per move";
+}
+
+INSTANTIATE_TEST_SUITE_P(, MovesBetweenRefreshes, ::testing::ValuesIn(fast_moves), CaseName{});
+
 } // namespace
-
-// A pointer moving faster than the display refreshes: the moves that come
-// before the next present is allowed wait with the picture, as no present could
-// show them sooner, instead of waking the program one by one. The last place
-// is still the one shown.
-TEST_F(Afresh, MovesBetweenRefreshesWakeTheProgramTogether) {
-    headless::after_ms(500);
-    constexpr int moves = 500; // a second at 2 ms apart
-    for (int i = 0; i < moves; ++i) {
-        headless::move(100 + i % 300, 300);
-        headless::after_ms(2);
-    }
-    headless::after_ms(500);
-    run_until_it_waits();
-    expect_display_shows_picture();
-    EXPECT_EQ(platform::cursor().x, 100 + (moves - 1) % 300);
-    // Two or three a refresh: about 60 refreshes in that second.
-    EXPECT_LT(headless::wakes(), std::uint64_t{moves / 2}) << "woken per move";
-}
-
-// The same while the button is held over the field: the readout follows the
-// pointer, so every refresh has something new to show. What is drawn goes out
-// as soon as the refresh allows, and the moves of the refresh after it come
-// together at its end, instead of each waking the program in a wait.
-TEST_F(Afresh, MovesWhileDraggingWakeTheProgramTogether) {
-    headless::after_ms(500);
-    headless::move(400, 300);
-    headless::press();
-    headless::after_ms(500);
-    constexpr int moves = 500; // 2.5 s at 5 ms apart, about 150 refreshes
-    for (int i = 0; i < moves; ++i) {
-        headless::move(400 + i % 100, 300);
-        headless::after_ms(5);
-    }
-    headless::after_ms(500);
-    run_until_it_waits();
-    expect_display_shows_picture();
-    EXPECT_EQ(platform::cursor().x, 400 + (moves - 1) % 100);
-    EXPECT_LT(headless::wakes(), std::uint64_t{moves / 2}) << "woken per move";
-}

@@ -46,26 +46,33 @@ std::uint64_t clock_us() {
 } // namespace
 #endif
 
+namespace {
+// Counts the time from its making to its end as waiting.
+struct Waiting {
+    std::uint64_t start = clock_us();
+    Waiting() { counts->waiting_since_us = start; }
+    ~Waiting() {
+        counts->waited_us += clock_us() - start;
+        counts->waiting_since_us = 0;
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
+} // namespace
+
 extern "C" bool REAL_next_event(platform::Event& e, int timeout_ms);
 extern "C" bool WRAP_next_event(platform::Event& e, int timeout_ms) {
     if (timeout_ms == 0) return REAL_next_event(e, 0);
-    const std::uint64_t start = clock_us();
-    counts->waiting_since_us = start;
-    const bool got = REAL_next_event(e, timeout_ms);
-    counts->waited_us += clock_us() - start;
-    counts->waiting_since_us = 0;
-    return got;
+    const Waiting waiting;
+    return REAL_next_event(e, timeout_ms);
 }
 
 #ifndef __EMSCRIPTEN__
 // The page's sleeps are the browser's turns, which its benchmark times itself.
 extern "C" void REAL_sleep_us(std::uint64_t us);
 extern "C" void WRAP_sleep_us(std::uint64_t us) {
-    const std::uint64_t start = clock_us();
-    counts->waiting_since_us = start;
+    const Waiting waiting;
     REAL_sleep_us(us);
-    counts->waited_us += clock_us() - start;
-    counts->waiting_since_us = 0;
 }
 #endif
 
