@@ -42,7 +42,8 @@ inline void end(pid_t& pid) {
 }
 
 // Starts a server with a width x height screen of 24 bits and sets DISPLAY to
-// it, once it takes connections. Its process, or -1 when it did not start.
+// it, once it takes connections: on a display number it picks itself, or on
+// XVFB_DISPLAY (":N") where that is set. Its process, or -1 when it did not start.
 inline pid_t start(int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
@@ -55,8 +56,14 @@ inline pid_t start(int width, int height) {
         dup2(null_fd, STDIN_FILENO);
         dup2(null_fd, STDOUT_FILENO);
         dup2(null_fd, STDERR_FILENO);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(),
-              "-nolisten", "tcp", static_cast<char*>(nullptr));
+        // XVFB_DISPLAY (":N") holds the server to a number of its own.
+        const char* number = std::getenv("XVFB_DISPLAY");
+        if (number && *number)
+            execl("/usr/bin/Xvfb", "Xvfb", number, "-displayfd", "3", "-screen", "0",
+                  screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+        else
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(),
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
