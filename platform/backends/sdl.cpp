@@ -106,6 +106,9 @@ struct Sdl {
     // whether the window needs all of it drawn anew.
     const Picture* picture = nullptr;
     bool stale = true;
+    // Until the first picture is out (and this time at the latest), polls
+    // leave the window system's news for later (next_event).
+    std::uint64_t first_picture_by_us = 0;
     std::vector<SDL_Rect> rects; // the output's changed parts, handed over together
     int buffer_w = 0, buffer_h = 0;
     void* buffer_pixels = nullptr;
@@ -293,6 +296,7 @@ void draw(const Rect* rects, int count, bool all) {
     else
         draw_into_buffer(rects, count, all);
     sdl.stale = false;
+    sdl.first_picture_by_us = 0;
 }
 
 void redraw() {
@@ -310,6 +314,8 @@ void read_refresh_rate() {
 
 // The display the pointer is on, else the first.
 int pointer_display() {
+    // Where there is one, the question would be a round trip to the server.
+    if (SDL_GetNumVideoDisplays() <= 1) return 0;
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     const SDL_Point p{x, y};
@@ -426,9 +432,12 @@ void put_title(const char* utf8) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
     const int size = static_cast<int>(std::strlen(utf8));
     const Atom utf8_string = XInternAtom(d, "UTF8_STRING", False);
-    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME", "WM_NAME", "WM_ICON_NAME"})
-        XChangeProperty(d, info.info.x11.window, XInternAtom(d, name, False), utf8_string, 8,
-                        PropModeReplace, bytes, size);
+    // The last two are the server's own atoms: no asking for them.
+    for (const Atom name : {XInternAtom(d, "_NET_WM_NAME", False),
+                            XInternAtom(d, "_NET_WM_ICON_NAME", False), Atom{XA_WM_NAME},
+                            Atom{XA_WM_ICON_NAME}})
+        XChangeProperty(d, info.info.x11.window, name, utf8_string, 8, PropModeReplace, bytes,
+                        size);
     XFlush(d);
 #endif
 }
@@ -685,14 +694,16 @@ void close_display() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Whether a window manager runs on the X display: one that follows the
-// desktop conventions names a window of its own on the root window, and that
-// window names itself (a manager that died leaves the root's entry stale).
+// Whether a window manager runs on the window's X display: one that follows
+// the desktop conventions names a window of its own on the root window, and
+// that window names itself (a manager that died leaves the root's entry
+// stale). Asked on the window's own connection, which is open already.
 bool window_manager_runs() {
 #ifdef PLOTTER_X11
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return true;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
     const auto named = [&](Window w) {
         Window found = 0;
@@ -707,13 +718,12 @@ bool window_manager_runs() {
         if (data) XFree(data);
         return found;
     };
-    // A stale entry names a window that is gone: the error that brings is no fault.
+    // A stale entry names a window that is gone: the error that brings is no
+    // fault. Each question waits for its answer, so its error has come by then.
     auto old_handler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const Window wm = named(DefaultRootWindow(d));
     const bool runs = wm != 0 && named(wm) == wm;
-    XSync(d, False);
     XSetErrorHandler(old_handler);
-    XCloseDisplay(d);
     return runs;
 #else
     return true;
@@ -760,26 +770,26 @@ bool start_video() {
 
 // The window, full-screen on the display the pointer is on: as the window
 // manager's full screen where one runs, else borderless over the display.
+// Made hidden, borderless over the display, and shown once it is set up for
+// what the display answers; so the manager, where there is one, takes it in
+// full-screen and with its title at once. (Leaving full screen places the
+// window anew.)
 bool make_window(int width, int height) {
     sdl.fullscreen = true;
-    sdl.managed = window_manager_runs();
-    const int display = pointer_display();
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (sdl.managed) {
-        // Created full-screen, so that the manager maps it so at once; the
-        // size is the window's for when it leaves full screen.
-        const SDL_Rect r = window_place(display, 0, 0, 0, 0);
-        sdl.window = SDL_CreateWindow(window_title(), r.x, r.y, r.w, r.h,
-                                      flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
-    } else {
-        SDL_Rect desk{0, 0, 2 * width, 2 * height};
-        SDL_GetDisplayBounds(display, &desk);
-        sdl.window = SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
-                                      flags | SDL_WINDOW_BORDERLESS);
-    }
+    SDL_Rect desk{0, 0, 2 * width, 2 * height};
+    SDL_GetDisplayBounds(pointer_display(), &desk);
+    sdl.window = SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     sdl.title = window_title();
     if (!sdl.window) return false;
     set_title(window_title());
+    sdl.managed = window_manager_runs();
+    if (sdl.managed) {
+        SDL_SetWindowBordered(sdl.window, SDL_TRUE);
+        SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    SDL_ShowWindow(sdl.window);
     return true;
 }
 
@@ -841,6 +851,7 @@ bool open_display(int width, int height) {
         return false;
     }
     start_window_state();
+    sdl.first_picture_by_us = now_us() + sdl.refresh_interval_us;
     return true;
 }
 
@@ -855,6 +866,13 @@ bool next_event(Event& e, int timeout_ms) {
     take_interrupt();
     const std::uint64_t start = now_us();
     if (sdl.input.poll_answered(timeout_ms, start)) return false;
+    // What the window system says before the first picture is out is about
+    // the window's start (shown, exposed, focused): taking it in asks the
+    // server several questions, each a round trip that would hold the picture
+    // back, and a poll has it once the picture is out, or a refresh after the
+    // window opened for a program that draws nothing. A wait takes it at once.
+    if (timeout_ms == 0 && start < sdl.first_picture_by_us && sdl.input.queue.empty())
+        return false;
     end_notice_if_due();
     const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
     // Output kept for a full pipe is offered again every refresh meanwhile.
