@@ -433,9 +433,9 @@ void put_title(const char* utf8) {
     const int size = static_cast<int>(std::strlen(utf8));
     const Atom utf8_string = XInternAtom(d, "UTF8_STRING", False);
     // The last two are the server's own atoms: no asking for them.
-    for (const Atom name : {XInternAtom(d, "_NET_WM_NAME", False),
-                            XInternAtom(d, "_NET_WM_ICON_NAME", False), Atom{XA_WM_NAME},
-                            Atom{XA_WM_ICON_NAME}})
+    for (const Atom name :
+         {XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "_NET_WM_ICON_NAME", False),
+          Atom{XA_WM_NAME}, Atom{XA_WM_ICON_NAME}})
         XChangeProperty(d, info.info.x11.window, name, utf8_string, 8, PropModeReplace, bytes,
                         size);
     XFlush(d);
@@ -871,8 +871,7 @@ bool next_event(Event& e, int timeout_ms) {
     // server several questions, each a round trip that would hold the picture
     // back, and a poll has it once the picture is out, or a refresh after the
     // window opened for a program that draws nothing. A wait takes it at once.
-    if (timeout_ms == 0 && start < sdl.first_picture_by_us && sdl.input.queue.empty())
-        return false;
+    if (timeout_ms == 0 && start < sdl.first_picture_by_us && sdl.input.queue.empty()) return false;
     end_notice_if_due();
     const auto left_ms = [&] { return timeout_ms - static_cast<int>((now_us() - start) / 1000); };
     // Output kept for a full pipe is offered again every refresh meanwhile.
