@@ -2,12 +2,12 @@
 //
 // One window, full-screen on the display the pointer is on at start. Where a
 // window manager runs, full screen is asked of it; on a bare X display, where
-// nobody would answer that request, the window is simply made borderless and
-// as large as the display. Alt+Enter switches to a window of the largest whole
-// multiple of the frame that fits the display's usable area, and back. The
-// frame is scaled as layout.h lays it out (the largest whole factor that fits
-// the window, or filling a window that factor leaves it small in, or reduced
-// where a window manager let the window become smaller than the frame),
+// nobody would answer that request, the window is simply made as large as the
+// display. Alt+Enter switches to a window of the largest whole multiple of the
+// frame that fits the display's usable area, and back. The frame is scaled as
+// layout.h lays it out (the largest whole factor that fits the window, or
+// filling a window that factor leaves it small in, or reduced where a window
+// manager let the window become smaller than the frame),
 // centred on black bars, and the pointer is read through the same geometry.
 // Presses and releases over the bars are not passed on, except a release that
 // ends a press passed on.
@@ -770,25 +770,23 @@ bool start_video() {
 
 // The window, full-screen on the display the pointer is on: as the window
 // manager's full screen where one runs, else borderless over the display.
-// Made hidden, borderless over the display, and shown once it is set up for
-// what the display answers; so the manager, where there is one, takes it in
-// full-screen and with its title at once. (Leaving full screen places the
-// window anew.)
+// Made hidden over the display and shown once it is set up for what the
+// display answers, so that the manager, where there is one, takes it in
+// full-screen and with its title at once (leaving full screen places the
+// window anew). Without a manager nobody draws borders: the window keeps
+// them, which saves asking SDL for none.
 bool make_window(int width, int height) {
     sdl.fullscreen = true;
     SDL_Rect desk{0, 0, 2 * width, 2 * height};
     SDL_GetDisplayBounds(pointer_display(), &desk);
-    sdl.window = SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    sdl.window =
+        SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     sdl.title = window_title();
     if (!sdl.window) return false;
     set_title(window_title());
     sdl.managed = window_manager_runs();
-    if (sdl.managed) {
-        SDL_SetWindowBordered(sdl.window, SDL_TRUE);
-        SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    if (sdl.managed) SDL_SetWindowFullscreen(sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(sdl.window);
     return true;
 }
