@@ -779,6 +779,12 @@ bool make_window(int width, int height) {
     sdl.fullscreen = true;
     SDL_Rect desk{0, 0, 2 * width, 2 * height};
     SDL_GetDisplayBounds(pointer_display(), &desk);
+#ifdef PLOTTER_X11
+    // The image the window is drawn through, made ready while it opens.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
+        !SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+        x11_image::prepare(desk.w, desk.h);
+#endif
     sdl.window =
         SDL_CreateWindow(window_title(), desk.x, desk.y, desk.w, desk.h,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
@@ -810,6 +816,10 @@ bool choose_drawing(int width, int height) {
 #endif
         surface = SDL_GetWindowSurface(sdl.window);
     }
+#ifdef PLOTTER_X11
+    // Drops the image made ready, where it is of no use.
+    x11_image::stop();
+#endif
     if (surface && surface->format->BytesPerPixel == 4) return true;
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
     if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);

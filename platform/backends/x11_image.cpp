@@ -5,8 +5,12 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cstddef>
+#include <system_error>
+#include <thread>
 
 namespace x11_image {
 namespace {
@@ -49,6 +53,53 @@ int on_error(Display* d, XErrorEvent* e) {
     return earlier_handler ? earlier_handler(d, e) : 0;
 }
 
+// Memory made ready for the first image (prepare), its pages taken on a
+// thread of their own meanwhile. Marked for removal at once, so that it
+// cannot outlive the program; Linux lets the server attach it all the same.
+struct Prepared {
+    int shmid = -1;
+    char* at = nullptr;
+    std::size_t size = 0;
+    std::thread taking;
+};
+Prepared prepared;
+
+void drop_prepared() {
+    if (prepared.taking.joinable()) prepared.taking.join();
+    if (prepared.at) shmdt(prepared.at);
+    prepared = Prepared{};
+}
+
+// The segment x.segment names (shmid, shmaddr) attached by the server.
+bool attach(Display* d) {
+    x.segment.readOnly = True;
+    attach_failed = false;
+    earlier_handler = XSetErrorHandler(on_error);
+    attach_request = NextRequest(d);
+    const bool attached = XShmAttach(d, &x.segment) != 0;
+    XSync(d, False);
+    XSetErrorHandler(earlier_handler);
+    return attached && !attach_failed;
+}
+
+// The prepared memory as the segment, where it holds size bytes and the
+// server attaches it; dropped in any case.
+bool take_prepared(Display* d, std::size_t size) {
+    if (!prepared.at || prepared.size < size) {
+        drop_prepared();
+        return false;
+    }
+    prepared.taking.join();
+    x.segment.shmid = prepared.shmid;
+    x.segment.shmaddr = prepared.at;
+    if (attach(d)) {
+        prepared = Prepared{};
+        return true;
+    }
+    drop_prepared();
+    return false;
+}
+
 void free_image() {
     if (!x.image) return;
     // The server reads it no more after the detach; its pages go once both
@@ -77,6 +128,12 @@ bool make_image(int w, int h) {
         return false;
     }
     const std::size_t size = static_cast<std::size_t>(image->bytes_per_line) * image->height;
+    if (take_prepared(d, size)) {
+        image->data = x.segment.shmaddr;
+        x.image = image;
+        x.reading = false;
+        return true;
+    }
     x.segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (x.segment.shmid < 0) {
         XDestroyImage(image);
@@ -86,14 +143,7 @@ bool make_image(int w, int h) {
     bool attached = false;
     if (at != reinterpret_cast<void*>(-1)) {
         x.segment.shmaddr = image->data = static_cast<char*>(at);
-        x.segment.readOnly = True;
-        attach_failed = false;
-        earlier_handler = XSetErrorHandler(on_error);
-        attach_request = NextRequest(d);
-        attached = XShmAttach(d, &x.segment) != 0;
-        XSync(d, False);
-        XSetErrorHandler(earlier_handler);
-        attached = attached && !attach_failed;
+        attached = attach(d);
     }
     // Gone once both sides detach.
     shmctl(x.segment.shmid, IPC_RMID, nullptr);
@@ -123,31 +173,64 @@ void wait_for_server() {
     x.reading = false;
 }
 
+void end() {
+    if (!x.display) return;
+    free_image();
+    if (x.gc) XFreeGC(x.display, x.gc);
+    x = State{};
+}
+
 } // namespace
 
+void prepare(int w, int h) {
+    drop_prepared();
+    if (w <= 0 || h <= 0) return;
+    const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) return;
+    void* at = shmat(id, nullptr, 0);
+    shmctl(id, IPC_RMID, nullptr);
+    if (at == reinterpret_cast<void*>(-1)) return;
+    prepared.shmid = id;
+    prepared.at = static_cast<char*>(at);
+    prepared.size = size;
+    // A fresh page is taken at its first write, which costs about as much as
+    // drawing it: a whole screen's take longer than the window does to open.
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t step = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    try {
+        prepared.taking = std::thread([at = prepared.at, size, step] {
+            for (std::size_t i = 0; i < size; i += step) at[i] = 0;
+        });
+    } catch (const std::system_error&) {
+        // No thread: the pages are taken as they are drawn.
+    }
+}
+
 bool start(_XDisplay* display, unsigned long window) {
-    stop();
-    if (!display || !XShmQueryExtension(display)) return false;
+    end();
     XWindowAttributes a;
-    if (!XGetWindowAttributes(display, window, &a) || !a.visual) return false;
+    if (!display || !XShmQueryExtension(display) || !XGetWindowAttributes(display, window, &a) ||
+        !a.visual) {
+        drop_prepared();
+        return false;
+    }
     x.display = display;
     x.window = window;
     x.visual = a.visual;
     x.depth = a.depth;
     x.gc = XCreateGC(display, window, 0, nullptr);
     // The server shares memory with this client, in the format drawn into.
-    if (!x.gc || !make_image(a.width > 0 ? a.width : 1, a.height > 0 ? a.height : 1)) {
-        stop();
-        return false;
-    }
-    return true;
+    const bool made = x.gc && make_image(a.width > 0 ? a.width : 1, a.height > 0 ? a.height : 1);
+    // Taken by now, or of no use.
+    drop_prepared();
+    if (!made) end();
+    return made;
 }
 
 void stop() {
-    if (!x.display) return;
-    free_image();
-    if (x.gc) XFreeGC(x.display, x.gc);
-    x = State{};
+    drop_prepared();
+    end();
 }
 
 bool started() {

@@ -17,9 +17,15 @@ namespace x11_image {
 
 using Rect = platform::Rect;
 
+// Memory for an image of w x h, its pages made ready meanwhile on a thread of
+// their own, for the next start to take where its window is no larger: the
+// first drawing into fresh memory costs about as much again as the drawing.
+void prepare(int w, int h);
+
 // Puts onto window of display from now on; false (and nothing kept) where it
 // cannot.
 bool start(_XDisplay* display, unsigned long window);
+// Ends that, and drops memory prepared and not taken.
 void stop();
 bool started();
 
