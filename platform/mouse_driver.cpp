@@ -52,6 +52,7 @@ struct Driver {
     int level = -1; // show/hide counter: the cursor is shown at 0
     int buttons = 0;
     int held = hold_queries;      // queries that have seen the current button state
+    int waited = 0;               // queries the next change has waited for a step's end
     int still = settle_queries;   // queries that have seen the pointer where it is
     bool keyboard_waited = false; // the program waited for keys since the last query
     int quiet = 0;                // queries in a row without input
@@ -59,6 +60,9 @@ struct Driver {
     unsigned runs = 0;            // runs of such queries so far
     int rests = 0;                // rests in a row that found nothing new
     int undrawn = 0;              // queries in a row that found nothing newly drawn
+    // Queries in a row in which the program drew nothing and neither showed
+    // nor hid the cursor, whatever came in meanwhile.
+    int undrawing = 0;
     // Steps of drawing done since the last input; -1 when none came since the
     // loop last slept, and the runs alone tell when it rests.
     int steps = -1;
@@ -102,16 +106,28 @@ bool keep_picture() {
 // that a click counts at the place where it was made, never at one the program
 // saw before it. The query that shows a change shows it where it happened:
 // moves after it wait for the next query.
-bool apply_queue() {
+//
+// While a button is down, a change shows where a step of the program's drawing
+// has just ended (step_end), or while the program draws nothing at all, or
+// after another hold at the latest when it never stops. Where a click's count
+// of queries ends, or a person's release comes, falls anywhere in the
+// program's pass: a release shown between the panel's repaint and an item's
+// test would leave the menu over the item's finished plot.
+bool apply_queue(bool step_end) {
     bool any = false;
     MouseEvent e;
     while (peek_mouse_event(e)) {
         if (e.kind != MouseEvent::Move) {
             if (driver.held < hold_queries || driver.still < settle_queries) return true;
+            if (driver.buttons != 0 && !step_end && driver.waited < hold_queries) {
+                ++driver.waited;
+                return true;
+            }
             int bit = 1 << std::clamp(e.button, 0, 2);
             driver.buttons =
                 e.kind == MouseEvent::Down ? driver.buttons | bit : driver.buttons & ~bit;
             driver.held = 0;
+            driver.waited = 0;
             pop_mouse_event(e);
             return true;
         }
@@ -186,7 +202,13 @@ void rest() {
 // is due, and rest when the loop has been spinning on nothing.
 void query() {
     pump_events(0);
-    bool input = driver.keyboard_waited ? take_state_as_is() : apply_queue();
+    // A step of the program's drawing ends where a few queries in a row find
+    // nothing drawn, and the cursor neither shown nor hidden.
+    const bool drawing = screen().generation != driver.seen_generation ||
+                         the_cursor.visible != driver.seen_cursor.visible;
+    driver.undrawing = drawing ? 0 : driver.undrawing + 1;
+    const bool step_end = driver.undrawing == step_queries || driver.undrawing >= hold_queries;
+    bool input = driver.keyboard_waited ? take_state_as_is() : apply_queue(step_end);
     driver.keyboard_waited = false;
     if (driver.held < hold_queries) ++driver.held;
     if (driver.still < settle_queries) ++driver.still;
