@@ -203,11 +203,14 @@ function rates(a, b) {
 async function window_figures() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'plotter-bench-'));
   const counts_file = path.join(dir, 'counts');
-  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const display = ':' + (await new Promise((resolve) => {
+  // PLOTTER_BENCH_DISPLAY (":N") names the server's display; otherwise the first free one.
+  const fixed = process.env.PLOTTER_BENCH_DISPLAY;
+  const xvfb = spawn('Xvfb', [...(fixed ? [fixed] : ['-displayfd', '1']), '-screen', '0', '640x480x24',
+    '-nolisten', 'tcp'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const display = fixed || ':' + (await new Promise((resolve) => {
     xvfb.stdout.once('data', (d) => resolve(String(d).trim()));
   }));
+  if (fixed) await sleep(500);
   const env = { ...process.env, DISPLAY: display, PLOTTER_COUNTS: counts_file };
   const xdo = (...args) => execFileSync('xdotool', args, { env });
   const plotter = spawn(path.join(native_dir, 'plotter_counted'), [], { env, stdio: 'ignore' });
