@@ -15,9 +15,11 @@
 //     pointer goes round a circle in the field at 60 moves a second (the
 //     readout follows it): per second of wall time, and per second that the
 //     loop ran: less the time it waited for input (the window), less the
-//     browser's own turns, in a wait or a poll's yield (the page).
+//     browser's own turns, in a wait or a poll's yield (the page). The loop
+//     runs for a few milliseconds a second, so its figure is the median of
+//     rounds, the page's and the window's alternating.
 //
-//   node bench/web.js [seconds of moving, default 5]
+//   node bench/web.js [seconds of moving, default 5] [rounds, default 5]
 //   node bench/web.js --first-frame [loads of each, default 15]    that alone
 //
 // Needs the page built (tools/web-build.sh) and, but for --first-frame, its
@@ -38,6 +40,7 @@ const h = require('../web/tests/harness.js');
 
 const first_only = process.argv[2] === '--first-frame';
 const held_s = first_only ? 0 : Number(process.argv[2] || 5);
+const rounds = first_only ? 0 : Number(process.argv[3] || 5);
 const loads = first_only ? Number(process.argv[3] || 15) : 15;
 // The pointer's path: 60 places a second round a circle in the field.
 const path_points = Array.from({ length: Math.round(held_s * 60) }, (_, i) => [
@@ -187,50 +190,46 @@ async function cpu_times(cdp) {
   return t;
 }
 
-async function page_figures() {
-  const browser = await h.launch();
-  const first = await first_frames(browser);
-  if (first_only) {
-    await browser.close();
-    return { first };
-  }
-  const server = await h.serve(h.page_dir, counted_page);
-  try {
-    const cdp = await browser.newBrowserCDPSession();
-    const page = await h.open(browser, server.url);
-    await h.move(page, 400, 300);
-    await sleep(500);
-    const c0 = await cpu_times(cdp), t0 = Date.now();
-    await sleep(10000);
-    const c1 = await cpu_times(cdp), wall = (Date.now() - t0) / 1000;
-    const idle = { renderer: 100 * (c1.renderer - c0.renderer) / wall,
-      all: 100 * (c1.all - c0.all) / wall };
+// The idle share on the counted page.
+async function page_figures(browser, server) {
+  const cdp = await browser.newBrowserCDPSession();
+  const page = await h.open(browser, server.url);
+  await h.move(page, 400, 300);
+  await sleep(500);
+  const c0 = await cpu_times(cdp), t0 = Date.now();
+  await sleep(10000);
+  const c1 = await cpu_times(cdp), wall = (Date.now() - t0) / 1000;
+  await page.context().close();
+  return { idle: { renderer: 100 * (c1.renderer - c0.renderer) / wall,
+    all: 100 * (c1.all - c0.all) / wall } };
+}
 
-    await page.evaluate(time_turns);
-    // The page's loop runs while the browser does not have its turn.
-    const counts = () => page.evaluate(() => {
-      const now = performance.now(), since = benchTurns.since();
-      return { passes: Module._counted_passes(),
-        waited_us: 1000 * (benchTurns.ms + (since ? now - since : 0)), at_us: now * 1000 };
-    });
-    await h.move(page, ...path_points[0]);
-    await page.mouse.down();
-    await sleep(500);
-    const a = await counts();
-    const start = Date.now();
-    const box = await page.locator('#canvas').boundingBox();
-    for (const [i, [x, y]] of path_points.entries()) {
-      await page.mouse.move(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
-      await sleep(start + (i + 1) * 1000 / 60 - Date.now());
-    }
-    const b = await counts();
-    await page.mouse.up();
-    await page.context().close();
-    return { first, idle, busy: rates(a, b) };
-  } finally {
-    await browser.close();
-    await server.close();
+// One round of the loop's figure on a page of its own.
+async function page_busy(browser, server) {
+  const page = await h.open(browser, server.url);
+  await h.move(page, 400, 300);
+  await sleep(500);
+  await page.evaluate(time_turns);
+  // The page's loop runs while the browser does not have its turn.
+  const counts = () => page.evaluate(() => {
+    const now = performance.now(), since = benchTurns.since();
+    return { passes: Module._counted_passes(),
+      waited_us: 1000 * (benchTurns.ms + (since ? now - since : 0)), at_us: now * 1000 };
+  });
+  await h.move(page, ...path_points[0]);
+  await page.mouse.down();
+  await sleep(500);
+  const a = await counts();
+  const start = Date.now();
+  const box = await page.locator('#canvas').boundingBox();
+  for (const [i, [x, y]] of path_points.entries()) {
+    await page.mouse.move(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
+    await sleep(start + (i + 1) * 1000 / 60 - Date.now());
   }
+  const b = await counts();
+  await page.mouse.up();
+  await page.context().close();
+  return rates(a, b);
 }
 
 function rates(a, b) {
@@ -240,15 +239,18 @@ function rates(a, b) {
     ran_share: 100 * ran_us / wall_us, moves: path_points.length / (wall_us / 1e6) };
 }
 
-// The window build under Xvfb.
-async function window_figures() {
+// The window build under Xvfb: its idle share (idle) and a round of the loop's figure.
+async function window_figures(idle_too) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'plotter-bench-'));
   const counts_file = path.join(dir, 'counts');
-  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const display = ':' + (await new Promise((resolve) => {
+  // PLOTTER_BENCH_DISPLAY (":N") names the server's display; otherwise the first free one.
+  const fixed = process.env.PLOTTER_BENCH_DISPLAY;
+  const xvfb = spawn('Xvfb', [...(fixed ? [fixed] : ['-displayfd', '1']), '-screen', '0', '640x480x24',
+    '-nolisten', 'tcp'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const display = fixed || ':' + (await new Promise((resolve) => {
     xvfb.stdout.once('data', (d) => resolve(String(d).trim()));
   }));
+  if (fixed) await sleep(500);
   const env = { ...process.env, DISPLAY: display, PLOTTER_COUNTS: counts_file };
   const xdo = (...args) => execFileSync('xdotool', args, { env });
   const plotter = spawn(path.join(native_dir, 'plotter_counted'), [], { env, stdio: 'ignore' });
@@ -273,9 +275,12 @@ async function window_figures() {
     }
     xdo('mousemove', '400', '300');
     await sleep(500);
-    const c0 = cpu(), t0 = Date.now();
-    await sleep(10000);
-    const idle = 100 * (cpu() - c0) / ((Date.now() - t0) / 1000);
+    let idle = 0;
+    if (idle_too) {
+      const c0 = cpu(), t0 = Date.now();
+      await sleep(10000);
+      idle = 100 * (cpu() - c0) / ((Date.now() - t0) / 1000);
+    }
 
     xdo('mousemove', ...path_points[0].map(String));
     xdo('mousedown', '1');
@@ -290,7 +295,10 @@ async function window_figures() {
     return { idle, busy: rates(a, b) };
   } finally {
     if (plotter.exitCode === null) plotter.kill();
+    // Gone before the next round's server takes the display.
+    const xvfb_gone = new Promise((r) => xvfb.once('exit', r));
     xvfb.kill();
+    await Promise.race([xvfb_gone, sleep(3000)]);
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
@@ -301,11 +309,30 @@ async function window_figures() {
   for (const [name, plain, gz, br] of sizes())
     console.log('%s %s %s %s', name.padEnd(22), plain.padStart(10), gz.padStart(10), br.padStart(10));
 
-  const web = await page_figures();
+  const browser = await h.launch();
+  let first, web, win;
+  const page_rounds = [], window_rounds = [];
+  let server = null;
+  try {
+    first = await first_frames(browser);
+    if (!first_only) {
+      server = await h.serve(h.page_dir, counted_page);
+      web = await page_figures(browser, server);
+      for (let r = 0; r < rounds; ++r) {
+        page_rounds.push(await page_busy(browser, server));
+        const w = await window_figures(r === 0);
+        if (r === 0) win = w;
+        window_rounds.push(w.busy);
+      }
+    }
+  } finally {
+    await browser.close();
+    if (server) await server.close();
+  }
   const spread = (a) => `median ${median(a).toFixed(1)} ms, ${Math.min(...a).toFixed(1)} to ${Math.max(...a).toFixed(1)} ms`;
   console.log('\nnavigation to first frame (%d loads each, alternating)', loads);
   for (const [label, at] of [['on the screen (its rendering done)', 1], ['put into the canvas', 0]]) {
-    const page = web.first.page.map((t) => t[at]), blank = web.first.blank.map((t) => t[at]);
+    const page = first.page.map((t) => t[at]), blank = first.blank.map((t) => t[at]);
     console.log('  %s', label);
     console.log('    the page: %s', spread(page));
     console.log('    a blank canvas: %s', spread(blank));
@@ -313,14 +340,23 @@ async function window_figures() {
       at ? ' (goal at most 2 x)' : '');
   }
   if (first_only) return;
-  const win = await window_figures();
+  // Each figure the median of its rounds.
+  const middle = (list) => {
+    const out = {};
+    for (const key of Object.keys(list[0])) out[key] = median(list.map((r) => r[key]));
+    return out;
+  };
+  web.busy = middle(page_rounds);
+  win.busy = middle(window_rounds);
+  const spread_of = (list) => `${Math.min(...list.map((r) => r.ran)).toFixed(0)}-${Math.max(...list.map((r) => r.ran)).toFixed(0)}`;
   console.log('\n%s %s %s', ''.padEnd(44), 'page'.padStart(12), 'window'.padStart(12));
   const row = (label, p, w) => console.log('%s %s %s', label.padEnd(44), p.padStart(12), w.padStart(12));
   row('idle CPU share over 10 s', pct(web.idle.renderer), pct(win.idle));
   row('  (whole browser)', pct(web.idle.all), '');
   row(`passes/s, button held and moving, ${held_s} s`, web.busy.wall.toFixed(0), win.busy.wall.toFixed(0));
   row('  pointer moves/s it got', web.busy.moves.toFixed(0), win.busy.moves.toFixed(0));
-  row('passes/s of the time the loop ran', web.busy.ran.toFixed(0), win.busy.ran.toFixed(0));
+  row(`passes/s of the time the loop ran (${rounds} rounds)`, web.busy.ran.toFixed(0), win.busy.ran.toFixed(0));
+  row('  its rounds, lowest-highest', spread_of(page_rounds), spread_of(window_rounds));
   row('share of the time the loop ran', pct(web.busy.ran_share), pct(win.busy.ran_share));
   console.log('\npasses/s of the time the loop ran, the page / the window: %s x (goal at least 0.9 x)',
     (web.busy.ran / win.busy.ran).toFixed(2));

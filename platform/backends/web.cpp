@@ -395,17 +395,9 @@ EM_JS(void, js_ended, (int code), {
 namespace platform::backend {
 namespace {
 
-// The browser's clocks, each a call out of the module: performance.now() to
-// the microsecond (web_clock.js), for deadlines and the program's time, and
-// Date.now(), a little over half its cost, to the millisecond, and set back or
-// forth with the system's clock, for what the dozens of queries a pass time:
-// the browser's turns and the words' pace. A jump of it makes a turn or the
-// words come early.
+// The browser's clock, performance.now() to the microsecond (web_clock.js).
 std::uint64_t clock_us() {
     return static_cast<std::uint64_t>(web_clock_ms() * 1000.0);
-}
-std::uint64_t coarse_us() {
-    return static_cast<std::uint64_t>(emscripten_date_now()) * 1000u;
 }
 
 // Longest run of the program without giving the browser a turn.
@@ -431,7 +423,12 @@ struct Web {
     std::unique_ptr<std::uint32_t[]> rgba;
     std::size_t rgba_size = 0;
     std::uint64_t refresh_interval_us = 1000000 / 60;
-    std::uint64_t last_turn_us = 0; // on the coarse clock
+    std::uint64_t last_turn_us = 0;
+    // The clock as a query or a resume last read it, while no later call has
+    // taken it and nothing has been drawn since (generation): see read_clock.
+    bool clock_kept = false;
+    std::uint64_t kept_us = 0;
+    std::uint64_t kept_generation = 0;
     // The timeout of the next_event that is suspended (0: a poll's turn), so
     // that input it would hold back does not resume it.
     int waiting_ms = 0;
@@ -445,7 +442,7 @@ struct Web {
     // caption of the curve being drawn, what its read asked and the answers.
     std::vector<Drawn> to_tell;
     std::string told;
-    std::uint64_t told_us = 0; // on the coarse clock
+    std::uint64_t told_us = 0;
     Drawn caption;
     bool caption_pending = false;
     bool caption_seen = false; // not painted over yet
@@ -465,6 +462,17 @@ struct Web {
 constexpr std::size_t pasted_kept = 1024;
 
 Web web;
+
+// The clock is a call out of the module, and the loop makes dozens of queries
+// a pass, each of which needs the time (for the browser's turns and the words'
+// pace) and then, at once, the presentation needs it again: a reading here
+// stands in for the next now_us(), unless the program has drawn since.
+std::uint64_t read_clock() {
+    web.kept_us = clock_us();
+    web.kept_generation = screen().generation;
+    web.clock_kept = true;
+    return web.kept_us;
+}
 
 // A bounded wait holds moves back to its end: resuming the program for one
 // would cost a resume and a suspend of its stack and do nothing else.
@@ -644,7 +652,7 @@ void set_up_page() {
     js_listen_to_field();
     js_listen_to_paste();
     watch_text(text_watched);
-    web.last_turn_us = coarse_us();
+    web.last_turn_us = clock_us();
 }
 
 // Suspends the program as js_wait does, in a next_event of wait_ms; the next
@@ -652,7 +660,7 @@ void set_up_page() {
 void suspend(int timeout_ms, int wait_ms) {
     web.waiting_ms = wait_ms;
     js_wait(timeout_ms);
-    web.last_turn_us = coarse_us();
+    web.last_turn_us = read_clock();
 }
 
 // 0xRRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
@@ -805,8 +813,7 @@ std::string named_answers() {
 // the readout drawn since it was last told (a menu's items, the readout's
 // numbers), in their places' order, and a curve once it is drawn (its caption
 // no longer in sight): its family and its parameters. Gives the milliseconds
-// until it has more to tell, or -1. now is the coarse clock, read once by the
-// caller.
+// until it has more to tell, or -1. now is the clock as the caller read it.
 constexpr std::uint64_t tell_every_us = 500000;
 int tell_words(std::uint64_t now) {
     const bool more = web.to_tell.size() > 0 || (web.caption_pending && !web.keys_wanted);
@@ -888,19 +895,19 @@ void text_input(bool on) {
     }
 }
 
-// A query (timeout_ms 0) reads the coarse clock once: the loop makes dozens
-// of queries a pass.
+// A query (timeout_ms 0) reads the clock once, and the presentation after it
+// takes that reading.
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
-    const std::uint64_t coarse = coarse_us();
-    int due = tell_words(coarse);
+    const std::uint64_t start = read_clock();
+    int due = tell_words(start);
     if (web.display && !web.first_kept && timeout_ms != 0) {
         web.first_picture = screen().pixels;
         web.first_kept = true;
     }
     if (timeout_ms == 0) {
         const bool got = pop(e);
-        if (!got && coarse - web.last_turn_us >= busy_slice_us) suspend(0, 0);
+        if (!got && start - web.last_turn_us >= busy_slice_us) suspend(0, 0);
         return got || pop(e);
     }
     if (pop(e)) return true;
@@ -911,7 +918,7 @@ bool next_event(Event& e, int timeout_ms) {
         }
         return pop(e);
     }
-    std::uint64_t now = clock_us();
+    std::uint64_t now = start;
     const std::uint64_t deadline = now + static_cast<std::uint64_t>(timeout_ms) * 1000u;
     const auto left_us = [&] {
         return static_cast<std::int64_t>(deadline) - static_cast<std::int64_t>(now);
@@ -920,7 +927,7 @@ bool next_event(Event& e, int timeout_ms) {
                                    left_us()) == window_input::Step::wait) {
         const int left = static_cast<int>((deadline - now + 999) / 1000);
         suspend(due > 0 && due < left ? due : left, timeout_ms);
-        now = clock_us();
+        now = web.last_turn_us;
         due = tell_words(web.last_turn_us);
     }
     return pop(e);
@@ -936,6 +943,11 @@ void sleep_us(std::uint64_t us) {
 void warp_pointer(int, int) {}
 
 std::uint64_t now_us() {
+    if (web.clock_kept && web.kept_generation == screen().generation) {
+        web.clock_kept = false;
+        return web.kept_us;
+    }
+    web.clock_kept = false;
     return clock_us();
 }
 
