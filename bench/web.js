@@ -3,9 +3,13 @@
 //   - the size of each of the site's files and of them all, plain and as a
 //     server sends them compressed, with gzip -9 and with brotli at its best;
 //   - time from navigation to the first frame on the canvas, beside a page
-//     with one blank canvas that puts one frame into it (loads alternating):
-//     for both, the first put that shows the axes' colour at frame pixel
-//     (319, 155), which the plotter's picture has from its first frame on;
+//     with one blank canvas that puts one frame into it (loads alternating,
+//     each in a fresh browser context that is given time to start before it
+//     navigates, so that neither load pays for the one before): for both, the
+//     first put that shows the axes' colour at frame pixel (319, 155), which
+//     the plotter's picture has from its first frame on, and the end of the
+//     browser's rendering of the frame after that put, when it is on the
+//     screen; the page as the site has it (not the counted variant);
 //   - CPU share of an idle plotter over 10 s, the pointer resting in the field;
 //   - passes of the main loop per second while the button is held and the
 //     pointer goes round a circle in the field at 60 moves a second (the
@@ -16,10 +20,11 @@
 //     rounds, the page's and the window's alternating.
 //
 //   node bench/web.js [seconds of moving, default 5] [rounds, default 5]
+//   node bench/web.js --first-frame [loads of each, default 15]    that alone
 //
-// Needs the page built with its counted variant (tools/web-build.sh, then
-// cmake --build --preset web --target plotter_counted, which goes to
-// build-web/counted/ and is served in the page's place) and the window's
+// Needs the page built (tools/web-build.sh) and, but for --first-frame, its
+// counted variant (cmake --build --preset web --target plotter_counted, which
+// goes to build-web/counted/ and is served in the page's place) and the window's
 // counted build (cmake --build build --target plotter_counted). The page runs
 // in Debian's headless chromium; the window under a private Xvfb of 640 x 480,
 // driven by xdotool. The page's CPU is its renderer's as the browser reports it
@@ -33,8 +38,10 @@ const zlib = require('node:zlib');
 const { spawn, execFileSync } = require('node:child_process');
 const h = require('../web/tests/harness.js');
 
-const held_s = Number(process.argv[2] || 5);
-const rounds = Number(process.argv[3] || 5);
+const first_only = process.argv[2] === '--first-frame';
+const held_s = first_only ? 0 : Number(process.argv[2] || 5);
+const rounds = first_only ? 0 : Number(process.argv[3] || 5);
+const loads = first_only ? Number(process.argv[3] || 15) : 15;
 // The pointer's path: 60 places a second round a circle in the field.
 const path_points = Array.from({ length: Math.round(held_s * 60) }, (_, i) => [
   Math.round(400 + 40 * Math.cos(i / 10)), Math.round(300 + 40 * Math.sin(i / 10))]);
@@ -49,9 +56,11 @@ function need(file, how) {
 }
 const counted_dir = path.join(h.page_dir, '..', 'counted');
 need(path.join(h.page_dir, 'index.html'), 'run tools/web-build.sh');
-need(path.join(counted_dir, 'plotter_counted.wasm'),
-  'run cmake --build --preset web --target plotter_counted');
-need(path.join(native_dir, 'plotter_counted'), 'run cmake --build build --target plotter_counted');
+if (!first_only) {
+  need(path.join(counted_dir, 'plotter_counted.wasm'),
+    'run cmake --build --preset web --target plotter_counted');
+  need(path.join(native_dir, 'plotter_counted'), 'run cmake --build build --target plotter_counted');
+}
 
 const kb = (n) => (n / 1024).toFixed(1) + ' KiB';
 const pct = (x) => x.toFixed(2) + ' %';
@@ -75,7 +84,9 @@ function sizes() {
 }
 
 // Put first into both pages' heads, before anything else runs: the time of
-// the first put that shows the axes' colour at frame pixel (319, 155).
+// the first put that shows the axes' colour at frame pixel (319, 155), and of
+// the end of the rendering that shows it (a message posted from the next
+// animation frame's callback is taken once that frame is painted).
 const probe_script = `<script>
 (function () {
   var put = CanvasRenderingContext2D.prototype.putImageData;
@@ -84,7 +95,13 @@ const probe_script = `<script>
     if (window.benchFirstFrameMs !== undefined || dx !== 0 || dy !== 0) return;
     if (arguments.length >= 7 && !(319 >= x && 319 < x + w && 155 >= y && 155 < y + h)) return;
     var d = image.data, i = (155 * image.width + 319) * 4;
-    if (d[i] === 0xAA && d[i + 1] === 0x55 && d[i + 2] === 0) window.benchFirstFrameMs = performance.now();
+    if (d[i] !== 0xAA || d[i + 1] !== 0x55 || d[i + 2] !== 0) return;
+    window.benchFirstFrameMs = performance.now();
+    requestAnimationFrame(function () {
+      var painted = new MessageChannel();
+      painted.port1.onmessage = function () { window.benchShownMs = performance.now(); };
+      painted.port2.postMessage(0);
+    });
   };
 })();
 </script>`;
@@ -123,16 +140,45 @@ context.putImageData(new ImageData(pixels, 640, 480), 0, 0);
 var Module = { plotterFirstFrameMs: performance.now() };
 </script></body></html>`;
 
+// The site with the probe, and the blank page beside it.
+const probed_page = (name, bytes) => {
+  if (name === 'blank.html') return Buffer.from(blank_page);
+  if (name === 'index.html') return Buffer.from(String(bytes).replace('<head>', '<head>' + probe_script));
+  return bytes;
+};
+
 // The page's counted variant: the same page loading plotter_counted.js, which
 // comes from its own folder.
 const counted_page = (name, bytes) => {
-  if (name === 'blank.html') return Buffer.from(blank_page);
   if (name === 'index.html')
-    return Buffer.from(String(bytes).replace('<head>', '<head>' + probe_script)
-      .replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
+    return Buffer.from(String(bytes).replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
   if (name.startsWith('plotter_counted.')) return fs.readFileSync(path.join(counted_dir, name));
   return bytes;
 };
+
+// Navigation to the first frame, the page and the blank canvas alternating:
+// [put, shown] in ms for each load. A fresh context starts a renderer (and
+// the last one's goes): that is over before the navigation begins.
+async function first_frames(browser) {
+  const server = await h.serve(h.page_dir, probed_page);
+  const page_times = [], blank_times = [];
+  try {
+    for (let i = 0; i < loads; ++i) {
+      for (const [url, times] of [[server.url + 'blank.html', blank_times], [server.url, page_times]]) {
+        const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
+        const page = await context.newPage();
+        await sleep(300);
+        await page.goto(url);
+        await page.waitForFunction(() => window.benchShownMs !== undefined);
+        times.push(await page.evaluate(() => [window.benchFirstFrameMs, window.benchShownMs]));
+        await context.close();
+      }
+    }
+  } finally {
+    await server.close();
+  }
+  return { page: page_times, blank: blank_times };
+}
 
 async function cpu_times(cdp) {
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
@@ -144,17 +190,8 @@ async function cpu_times(cdp) {
   return t;
 }
 
+// The idle share on the counted page.
 async function page_figures(browser, server) {
-  const first = [], blank = [];
-  for (let i = 0; i < 7; ++i) {
-    for (const [url, times] of [[server.url + 'blank.html', blank], [server.url, first]]) {
-      const page = await h.open(browser, url);
-      await page.waitForFunction(() => window.benchFirstFrameMs !== undefined);
-      times.push(await page.evaluate(() => window.benchFirstFrameMs));
-      await page.context().close();
-    }
-  }
-
   const cdp = await browser.newBrowserCDPSession();
   const page = await h.open(browser, server.url);
   await h.move(page, 400, 300);
@@ -163,7 +200,7 @@ async function page_figures(browser, server) {
   await sleep(10000);
   const c1 = await cpu_times(cdp), wall = (Date.now() - t0) / 1000;
   await page.context().close();
-  return { first, blank, idle: { renderer: 100 * (c1.renderer - c0.renderer) / wall,
+  return { idle: { renderer: 100 * (c1.renderer - c0.renderer) / wall,
     all: 100 * (c1.all - c0.all) / wall } };
 }
 
@@ -272,22 +309,37 @@ async function window_figures(idle_too) {
   for (const [name, plain, gz, br] of sizes())
     console.log('%s %s %s %s', name.padEnd(22), plain.padStart(10), gz.padStart(10), br.padStart(10));
 
-  const server = await h.serve(h.page_dir, counted_page);
   const browser = await h.launch();
-  let web, win;
+  let first, web, win;
   const page_rounds = [], window_rounds = [];
+  let server = null;
   try {
-    web = await page_figures(browser, server);
-    for (let r = 0; r < rounds; ++r) {
-      page_rounds.push(await page_busy(browser, server));
-      const w = await window_figures(r === 0);
-      if (r === 0) win = w;
-      window_rounds.push(w.busy);
+    first = await first_frames(browser);
+    if (!first_only) {
+      server = await h.serve(h.page_dir, counted_page);
+      web = await page_figures(browser, server);
+      for (let r = 0; r < rounds; ++r) {
+        page_rounds.push(await page_busy(browser, server));
+        const w = await window_figures(r === 0);
+        if (r === 0) win = w;
+        window_rounds.push(w.busy);
+      }
     }
   } finally {
     await browser.close();
-    await server.close();
+    if (server) await server.close();
   }
+  const spread = (a) => `median ${median(a).toFixed(1)} ms, ${Math.min(...a).toFixed(1)} to ${Math.max(...a).toFixed(1)} ms`;
+  console.log('\nnavigation to first frame (%d loads each, alternating)', loads);
+  for (const [label, at] of [['on the screen (its rendering done)', 1], ['put into the canvas', 0]]) {
+    const page = first.page.map((t) => t[at]), blank = first.blank.map((t) => t[at]);
+    console.log('  %s', label);
+    console.log('    the page: %s', spread(page));
+    console.log('    a blank canvas: %s', spread(blank));
+    console.log('    the page / the blank canvas: %s x%s', (median(page) / median(blank)).toFixed(2),
+      at ? ' (goal at most 2 x)' : '');
+  }
+  if (first_only) return;
   // Each figure the median of its rounds.
   const middle = (list) => {
     const out = {};
@@ -297,12 +349,6 @@ async function window_figures(idle_too) {
   web.busy = middle(page_rounds);
   win.busy = middle(window_rounds);
   const spread_of = (list) => `${Math.min(...list.map((r) => r.ran)).toFixed(0)}-${Math.max(...list.map((r) => r.ran)).toFixed(0)}`;
-  const spread = (a) => `median ${median(a).toFixed(1)} ms, ${Math.min(...a).toFixed(1)} to ${Math.max(...a).toFixed(1)} ms`;
-  console.log('\nnavigation to first frame (%d loads each, alternating)', web.first.length);
-  console.log('  the page: %s', spread(web.first));
-  console.log('  a blank canvas: %s', spread(web.blank));
-  console.log('  the page / the blank canvas: %s x (goal at most 2 x)',
-    (median(web.first) / median(web.blank)).toFixed(2));
   console.log('\n%s %s %s', ''.padEnd(44), 'page'.padStart(12), 'window'.padStart(12));
   const row = (label, p, w) => console.log('%s %s %s', label.padEnd(44), p.padStart(12), w.padStart(12));
   row('idle CPU share over 10 s', pct(web.idle.renderer), pct(win.idle));

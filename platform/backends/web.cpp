@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,13 @@ extern "C" double web_clock_ms();
 // clang-format off
 
 // Sets up the canvas as the frame's size; false when there is none to draw on.
+// A size set again, even the same, clears the canvas and its backing store.
 EM_JS(int, js_open_canvas, (int width, int height), {
     var canvas = document.getElementById("canvas");
     var context = canvas && canvas.getContext("2d", {alpha : false, willReadFrequently : true});
     if (!context) return 0;
-    canvas.width = width;
-    canvas.height = height;
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
     Module.plotterContext = context;
     if (Module.plotterOpened) Module.plotterOpened(canvas);
     return 1;
@@ -416,7 +418,10 @@ struct Web {
     bool ended = false;
     bool display = false;
     int frame_w = 0, frame_h = 0;
-    std::vector<std::uint32_t> rgba;
+    // The canvas's pixels, each written before it is put: left as they come
+    // from the allocator, not filled first.
+    std::unique_ptr<std::uint32_t[]> rgba;
+    std::size_t rgba_size = 0;
     std::uint64_t refresh_interval_us = 1000000 / 60;
     std::uint64_t last_turn_us = 0;
     // The clock as a query or a resume last read it, while no later call has
@@ -855,9 +860,8 @@ bool open_display(int width, int height) {
     web.display = true;
     web.frame_w = width;
     web.frame_h = height;
-    // The canvas is black until the first frame comes.
-    web.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                    0xFF000000u);
+    web.rgba_size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    web.rgba.reset(new std::uint32_t[web.rgba_size]);
     return true;
 }
 
@@ -870,8 +874,8 @@ void present(const Picture& p, const Rect* rects, int count) {
     const layout::View v = layout::make_view(p.width, p.height, p.width, p.height, p.width,
                                              p.height, layout::Fit::whole);
     for (int i = 0; i < count; ++i) {
-        const layout::Rect o = layout::put(v, p, colours, rects[i], web.rgba.data(), p.width);
-        if (!o.empty()) js_present(web.rgba.data(), p.width, p.height, o.x, o.y, o.w, o.h);
+        const layout::Rect o = layout::put(v, p, colours, rects[i], web.rgba.get(), p.width);
+        if (!o.empty()) js_present(web.rgba.get(), p.width, p.height, o.x, o.y, o.w, o.h);
     }
 }
 
@@ -993,12 +997,12 @@ void end_program(int code) {
     // the drawn one, which would no longer follow it.
     const Screen& s = screen();
     if (web.display && s.width == web.frame_w && s.height == web.frame_h &&
-        s.pixels.size() == web.rgba.size()) {
+        s.pixels.size() == web.rgba_size) {
         std::uint32_t palette[16];
         screen_palette(s, palette);
-        for (std::size_t i = 0; i < web.rgba.size(); ++i)
+        for (std::size_t i = 0; i < web.rgba_size; ++i)
             web.rgba[i] = to_canvas(palette[s.pixels[i] & 15]);
-        js_present(web.rgba.data(), web.frame_w, web.frame_h, 0, 0, web.frame_w, web.frame_h);
+        js_present(web.rgba.get(), web.frame_w, web.frame_h, 0, 0, web.frame_w, web.frame_h);
     }
     js_ended(code);
     // The program's stack goes and the page stays, its callbacks answering
