@@ -3,21 +3,28 @@
 //   - the size of each of the site's files and of them all, plain and as a
 //     server sends them compressed, with gzip -9 and with brotli at its best;
 //   - time from navigation to the first frame on the canvas, beside a page
-//     with one blank canvas that puts one frame into it (loads alternating):
-//     for both, the first put that shows the axes' colour at frame pixel
-//     (319, 155), which the plotter's picture has from its first frame on;
+//     with one blank canvas that puts one frame into it (loads alternating,
+//     each in a fresh browser context that is given time to start before it
+//     navigates, so that neither load pays for the one before): for both, the
+//     first put that shows the axes' colour at frame pixel (319, 155), which
+//     the plotter's picture has from its first frame on, and the end of the
+//     browser's rendering of the frame after that put, when it is on the
+//     screen; the page as the site has it (not the counted variant);
 //   - CPU share of an idle plotter over 10 s, the pointer resting in the field;
 //   - passes of the main loop per second while the button is held and the
 //     pointer goes round a circle in the field at 60 moves a second (the
 //     readout follows it): per second of wall time, and per second that the
 //     loop ran: less the time it waited for input (the window), less the
-//     browser's own turns, in a wait or a poll's yield (the page).
+//     browser's own turns, in a wait or a poll's yield (the page). The loop
+//     runs for a few milliseconds a second, so its figure is the median of
+//     rounds, the page's and the window's alternating.
 //
-//   node bench/web.js [seconds of moving, default 5]
+//   node bench/web.js [seconds of moving, default 5] [rounds, default 5]
+//   node bench/web.js --first-frame [loads of each, default 15]    that alone
 //
-// Needs the page built with its counted variant (tools/web-build.sh, then
-// cmake --build --preset web --target plotter_counted, which goes to
-// build-web/counted/ and is served in the page's place) and the window's
+// Needs the page built (tools/web-build.sh) and, but for --first-frame, its
+// counted variant (cmake --build --preset web --target plotter_counted, which
+// goes to build-web/counted/ and is served in the page's place) and the window's
 // counted build (cmake --build build --target plotter_counted). The page runs
 // in Debian's headless chromium; the window under a private Xvfb of 640 x 480,
 // driven by xdotool. The page's CPU is its renderer's as the browser reports it
@@ -31,7 +38,10 @@ const zlib = require('node:zlib');
 const { spawn, execFileSync } = require('node:child_process');
 const h = require('../web/tests/harness.js');
 
-const held_s = Number(process.argv[2] || 5);
+const first_only = process.argv[2] === '--first-frame';
+const held_s = first_only ? 0 : Number(process.argv[2] || 5);
+const rounds = first_only ? 0 : Number(process.argv[3] || 5);
+const loads = first_only ? Number(process.argv[3] || 15) : 15;
 // The pointer's path: 60 places a second round a circle in the field.
 const path_points = Array.from({ length: Math.round(held_s * 60) }, (_, i) => [
   Math.round(400 + 40 * Math.cos(i / 10)), Math.round(300 + 40 * Math.sin(i / 10))]);
@@ -46,9 +56,11 @@ function need(file, how) {
 }
 const counted_dir = path.join(h.page_dir, '..', 'counted');
 need(path.join(h.page_dir, 'index.html'), 'run tools/web-build.sh');
-need(path.join(counted_dir, 'plotter_counted.wasm'),
-  'run cmake --build --preset web --target plotter_counted');
-need(path.join(native_dir, 'plotter_counted'), 'run cmake --build build --target plotter_counted');
+if (!first_only) {
+  need(path.join(counted_dir, 'plotter_counted.wasm'),
+    'run cmake --build --preset web --target plotter_counted');
+  need(path.join(native_dir, 'plotter_counted'), 'run cmake --build build --target plotter_counted');
+}
 
 const kb = (n) => (n / 1024).toFixed(1) + ' KiB';
 const pct = (x) => x.toFixed(2) + ' %';
@@ -72,7 +84,9 @@ function sizes() {
 }
 
 // Put first into both pages' heads, before anything else runs: the time of
-// the first put that shows the axes' colour at frame pixel (319, 155).
+// the first put that shows the axes' colour at frame pixel (319, 155), and of
+// the end of the rendering that shows it (a message posted from the next
+// animation frame's callback is taken once that frame is painted).
 const probe_script = `<script>
 (function () {
   var put = CanvasRenderingContext2D.prototype.putImageData;
@@ -81,7 +95,13 @@ const probe_script = `<script>
     if (window.benchFirstFrameMs !== undefined || dx !== 0 || dy !== 0) return;
     if (arguments.length >= 7 && !(319 >= x && 319 < x + w && 155 >= y && 155 < y + h)) return;
     var d = image.data, i = (155 * image.width + 319) * 4;
-    if (d[i] === 0xAA && d[i + 1] === 0x55 && d[i + 2] === 0) window.benchFirstFrameMs = performance.now();
+    if (d[i] !== 0xAA || d[i + 1] !== 0x55 || d[i + 2] !== 0) return;
+    window.benchFirstFrameMs = performance.now();
+    requestAnimationFrame(function () {
+      var painted = new MessageChannel();
+      painted.port1.onmessage = function () { window.benchShownMs = performance.now(); };
+      painted.port2.postMessage(0);
+    });
   };
 })();
 </script>`;
@@ -120,16 +140,45 @@ context.putImageData(new ImageData(pixels, 640, 480), 0, 0);
 var Module = { plotterFirstFrameMs: performance.now() };
 </script></body></html>`;
 
+// The site with the probe, and the blank page beside it.
+const probed_page = (name, bytes) => {
+  if (name === 'blank.html') return Buffer.from(blank_page);
+  if (name === 'index.html') return Buffer.from(String(bytes).replace('<head>', '<head>' + probe_script));
+  return bytes;
+};
+
 // The page's counted variant: the same page loading plotter_counted.js, which
 // comes from its own folder.
 const counted_page = (name, bytes) => {
-  if (name === 'blank.html') return Buffer.from(blank_page);
   if (name === 'index.html')
-    return Buffer.from(String(bytes).replace('<head>', '<head>' + probe_script)
-      .replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
+    return Buffer.from(String(bytes).replace(/"plotter\.[0-9a-f]{12}\.(js|wasm)"/g, '"plotter_counted.$1"'));
   if (name.startsWith('plotter_counted.')) return fs.readFileSync(path.join(counted_dir, name));
   return bytes;
 };
+
+// Navigation to the first frame, the page and the blank canvas alternating:
+// [put, shown] in ms for each load. A fresh context starts a renderer (and
+// the last one's goes): that is over before the navigation begins.
+async function first_frames(browser) {
+  const server = await h.serve(h.page_dir, probed_page);
+  const page_times = [], blank_times = [];
+  try {
+    for (let i = 0; i < loads; ++i) {
+      for (const [url, times] of [[server.url + 'blank.html', blank_times], [server.url, page_times]]) {
+        const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
+        const page = await context.newPage();
+        await sleep(300);
+        await page.goto(url);
+        await page.waitForFunction(() => window.benchShownMs !== undefined);
+        times.push(await page.evaluate(() => [window.benchFirstFrameMs, window.benchShownMs]));
+        await context.close();
+      }
+    }
+  } finally {
+    await server.close();
+  }
+  return { page: page_times, blank: blank_times };
+}
 
 async function cpu_times(cdp) {
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
@@ -141,55 +190,46 @@ async function cpu_times(cdp) {
   return t;
 }
 
-async function page_figures() {
-  const server = await h.serve(h.page_dir, counted_page);
-  const browser = await h.launch();
-  try {
-    const first = [], blank = [];
-    for (let i = 0; i < 7; ++i) {
-      for (const [url, times] of [[server.url + 'blank.html', blank], [server.url, first]]) {
-        const page = await h.open(browser, url);
-        await page.waitForFunction(() => window.benchFirstFrameMs !== undefined);
-        times.push(await page.evaluate(() => window.benchFirstFrameMs));
-        await page.context().close();
-      }
-    }
+// The idle share on the counted page.
+async function page_figures(browser, server) {
+  const cdp = await browser.newBrowserCDPSession();
+  const page = await h.open(browser, server.url);
+  await h.move(page, 400, 300);
+  await sleep(500);
+  const c0 = await cpu_times(cdp), t0 = Date.now();
+  await sleep(10000);
+  const c1 = await cpu_times(cdp), wall = (Date.now() - t0) / 1000;
+  await page.context().close();
+  return { idle: { renderer: 100 * (c1.renderer - c0.renderer) / wall,
+    all: 100 * (c1.all - c0.all) / wall } };
+}
 
-    const cdp = await browser.newBrowserCDPSession();
-    const page = await h.open(browser, server.url);
-    await h.move(page, 400, 300);
-    await sleep(500);
-    const c0 = await cpu_times(cdp), t0 = Date.now();
-    await sleep(10000);
-    const c1 = await cpu_times(cdp), wall = (Date.now() - t0) / 1000;
-    const idle = { renderer: 100 * (c1.renderer - c0.renderer) / wall,
-      all: 100 * (c1.all - c0.all) / wall };
-
-    await page.evaluate(time_turns);
-    // The page's loop runs while the browser does not have its turn.
-    const counts = () => page.evaluate(() => {
-      const now = performance.now(), since = benchTurns.since();
-      return { passes: Module._counted_passes(),
-        waited_us: 1000 * (benchTurns.ms + (since ? now - since : 0)), at_us: now * 1000 };
-    });
-    await h.move(page, ...path_points[0]);
-    await page.mouse.down();
-    await sleep(500);
-    const a = await counts();
-    const start = Date.now();
-    const box = await page.locator('#canvas').boundingBox();
-    for (const [i, [x, y]] of path_points.entries()) {
-      await page.mouse.move(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
-      await sleep(start + (i + 1) * 1000 / 60 - Date.now());
-    }
-    const b = await counts();
-    await page.mouse.up();
-    await page.context().close();
-    return { first, blank, idle, busy: rates(a, b) };
-  } finally {
-    await browser.close();
-    await server.close();
+// One round of the loop's figure on a page of its own.
+async function page_busy(browser, server) {
+  const page = await h.open(browser, server.url);
+  await h.move(page, 400, 300);
+  await sleep(500);
+  await page.evaluate(time_turns);
+  // The page's loop runs while the browser does not have its turn.
+  const counts = () => page.evaluate(() => {
+    const now = performance.now(), since = benchTurns.since();
+    return { passes: Module._counted_passes(),
+      waited_us: 1000 * (benchTurns.ms + (since ? now - since : 0)), at_us: now * 1000 };
+  });
+  await h.move(page, ...path_points[0]);
+  await page.mouse.down();
+  await sleep(500);
+  const a = await counts();
+  const start = Date.now();
+  const box = await page.locator('#canvas').boundingBox();
+  for (const [i, [x, y]] of path_points.entries()) {
+    await page.mouse.move(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
+    await sleep(start + (i + 1) * 1000 / 60 - Date.now());
   }
+  const b = await counts();
+  await page.mouse.up();
+  await page.context().close();
+  return rates(a, b);
 }
 
 function rates(a, b) {
@@ -199,15 +239,18 @@ function rates(a, b) {
     ran_share: 100 * ran_us / wall_us, moves: path_points.length / (wall_us / 1e6) };
 }
 
-// The window build under Xvfb.
-async function window_figures() {
+// The window build under Xvfb: its idle share (idle) and a round of the loop's figure.
+async function window_figures(idle_too) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'plotter-bench-'));
   const counts_file = path.join(dir, 'counts');
-  const xvfb = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'pipe', 'ignore'] });
-  const display = ':' + (await new Promise((resolve) => {
+  // PLOTTER_BENCH_DISPLAY (":N") names the server's display; otherwise the first free one.
+  const fixed = process.env.PLOTTER_BENCH_DISPLAY;
+  const xvfb = spawn('Xvfb', [...(fixed ? [fixed] : ['-displayfd', '1']), '-screen', '0', '640x480x24',
+    '-nolisten', 'tcp'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const display = fixed || ':' + (await new Promise((resolve) => {
     xvfb.stdout.once('data', (d) => resolve(String(d).trim()));
   }));
+  if (fixed) await sleep(500);
   const env = { ...process.env, DISPLAY: display, PLOTTER_COUNTS: counts_file };
   const xdo = (...args) => execFileSync('xdotool', args, { env });
   const plotter = spawn(path.join(native_dir, 'plotter_counted'), [], { env, stdio: 'ignore' });
@@ -232,9 +275,12 @@ async function window_figures() {
     }
     xdo('mousemove', '400', '300');
     await sleep(500);
-    const c0 = cpu(), t0 = Date.now();
-    await sleep(10000);
-    const idle = 100 * (cpu() - c0) / ((Date.now() - t0) / 1000);
+    let idle = 0;
+    if (idle_too) {
+      const c0 = cpu(), t0 = Date.now();
+      await sleep(10000);
+      idle = 100 * (cpu() - c0) / ((Date.now() - t0) / 1000);
+    }
 
     xdo('mousemove', ...path_points[0].map(String));
     xdo('mousedown', '1');
@@ -249,7 +295,10 @@ async function window_figures() {
     return { idle, busy: rates(a, b) };
   } finally {
     if (plotter.exitCode === null) plotter.kill();
+    // Gone before the next round's server takes the display.
+    const xvfb_gone = new Promise((r) => xvfb.once('exit', r));
     xvfb.kill();
+    await Promise.race([xvfb_gone, sleep(3000)]);
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
@@ -260,21 +309,54 @@ async function window_figures() {
   for (const [name, plain, gz, br] of sizes())
     console.log('%s %s %s %s', name.padEnd(22), plain.padStart(10), gz.padStart(10), br.padStart(10));
 
-  const web = await page_figures();
-  const win = await window_figures();
+  const browser = await h.launch();
+  let first, web, win;
+  const page_rounds = [], window_rounds = [];
+  let server = null;
+  try {
+    first = await first_frames(browser);
+    if (!first_only) {
+      server = await h.serve(h.page_dir, counted_page);
+      web = await page_figures(browser, server);
+      for (let r = 0; r < rounds; ++r) {
+        page_rounds.push(await page_busy(browser, server));
+        const w = await window_figures(r === 0);
+        if (r === 0) win = w;
+        window_rounds.push(w.busy);
+      }
+    }
+  } finally {
+    await browser.close();
+    if (server) await server.close();
+  }
   const spread = (a) => `median ${median(a).toFixed(1)} ms, ${Math.min(...a).toFixed(1)} to ${Math.max(...a).toFixed(1)} ms`;
-  console.log('\nnavigation to first frame (%d loads each, alternating)', web.first.length);
-  console.log('  the page: %s', spread(web.first));
-  console.log('  a blank canvas: %s', spread(web.blank));
-  console.log('  the page / the blank canvas: %s x (goal at most 2 x)',
-    (median(web.first) / median(web.blank)).toFixed(2));
+  console.log('\nnavigation to first frame (%d loads each, alternating)', loads);
+  for (const [label, at] of [['on the screen (its rendering done)', 1], ['put into the canvas', 0]]) {
+    const page = first.page.map((t) => t[at]), blank = first.blank.map((t) => t[at]);
+    console.log('  %s', label);
+    console.log('    the page: %s', spread(page));
+    console.log('    a blank canvas: %s', spread(blank));
+    console.log('    the page / the blank canvas: %s x%s', (median(page) / median(blank)).toFixed(2),
+      at ? ' (goal at most 2 x)' : '');
+  }
+  if (first_only) return;
+  // Each figure the median of its rounds.
+  const middle = (list) => {
+    const out = {};
+    for (const key of Object.keys(list[0])) out[key] = median(list.map((r) => r[key]));
+    return out;
+  };
+  web.busy = middle(page_rounds);
+  win.busy = middle(window_rounds);
+  const spread_of = (list) => `${Math.min(...list.map((r) => r.ran)).toFixed(0)}-${Math.max(...list.map((r) => r.ran)).toFixed(0)}`;
   console.log('\n%s %s %s', ''.padEnd(44), 'page'.padStart(12), 'window'.padStart(12));
   const row = (label, p, w) => console.log('%s %s %s', label.padEnd(44), p.padStart(12), w.padStart(12));
   row('idle CPU share over 10 s', pct(web.idle.renderer), pct(win.idle));
   row('  (whole browser)', pct(web.idle.all), '');
   row(`passes/s, button held and moving, ${held_s} s`, web.busy.wall.toFixed(0), win.busy.wall.toFixed(0));
   row('  pointer moves/s it got', web.busy.moves.toFixed(0), win.busy.moves.toFixed(0));
-  row('passes/s of the time the loop ran', web.busy.ran.toFixed(0), win.busy.ran.toFixed(0));
+  row(`passes/s of the time the loop ran (${rounds} rounds)`, web.busy.ran.toFixed(0), win.busy.ran.toFixed(0));
+  row('  its rounds, lowest-highest', spread_of(page_rounds), spread_of(window_rounds));
   row('share of the time the loop ran', pct(web.busy.ran_share), pct(win.busy.ran_share));
   console.log('\npasses/s of the time the loop ran, the page / the window: %s x (goal at least 0.9 x)',
     (web.busy.ran / win.busy.ran).toFixed(2));

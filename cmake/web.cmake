@@ -36,7 +36,7 @@ set_target_properties(plotter_counted PROPERTIES SUFFIX .js
 target_link_options(plotter_counted PRIVATE ${PLOTTER_WEB_LINK_OPTIONS})
 set_target_properties(plotter_counted PROPERTIES
   LINK_DEPENDS "${CMAKE_SOURCE_DIR}/platform/backends/web_return_address.js;${CMAKE_SOURCE_DIR}/platform/backends/web_clock.js")
-plotter_wrap(plotter_counted readoutstep next_event)
+plotter_wrap(plotter_counted readoutstep)
 
 set(PLOTTER_SITE ${CMAKE_BINARY_DIR}/site)
 configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${PLOTTER_SITE}/manifest.webmanifest

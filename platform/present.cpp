@@ -2,8 +2,10 @@
 // and only when the picture or the cursor over it changed.
 //
 // A change is shown once the program has finished the drawing it belongs to,
-// seen as a run of calls that find nothing new, or a quarter of a refresh after
-// it began at the latest (a program that redraws on every pass never rests).
+// seen as a run of calls that find nothing new (after input the mouse driver,
+// which sees the program's steps, tells instead), or a quarter of a refresh
+// after it began at the latest (a program that redraws on every pass never
+// rests).
 // Showing a half-done step at once (the cursor just hidden for a repaint) would
 // use up the refresh and hold the finished picture back by a whole one.
 
@@ -62,7 +64,7 @@ Picture presented;
 
 } // namespace
 
-void present_if_due(bool force) {
+void present_if_due(bool force, bool by_calls) {
     const Screen& s = screen();
     if (!s.open || s.pixels.empty()) return;
     const Look look = look_now();
@@ -82,7 +84,8 @@ void present_if_due(bool force) {
     if (!force) {
         const std::uint64_t refresh = backend::refresh_us();
         if (shown.valid && now - shown.at_us < refresh) return;
-        if (pending.quiet < settle_calls && now - pending.since_us < refresh / 4) return;
+        const bool settled = by_calls && pending.quiet >= settle_calls;
+        if (!settled && now - pending.since_us < refresh / 4) return;
     }
 
     pending.active = false;

@@ -1,6 +1,7 @@
 // Clicks made while a plotter reads its numbers act on nothing: the user clicked
 // a screen that showed a prompt, not the menu. A press still held when the
-// plotter returns is the mouse as it is, and runs the item under it again.
+// plotter returns is the mouse as it is, and runs the item under it again. A
+// quick click on an item that plots without asking ends with its plot.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include "platform/backends/headless.h"
 #include "platform/graph.h"
 #include "platform/private/mouse_driver.h"
+#include "wrapped.h"
+
+extern "C" void REAL_intr(std::uint8_t vector, registers& regs);
 
 namespace {
 
@@ -160,5 +164,71 @@ TEST_P(ClicksDuringAPrompt, AreNotReplayedAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ClicksDuringAPrompt, ::testing::ValuesIn(prompt_clicks), CaseName{});
+
+// An item that plots without asking for numbers, and the click that shows its
+// menu page first.
+struct QuickPlotCase {
+    const char* name;
+    std::function<void()> menu;
+    int colour; // of the curve at (329, 229), x = 1, y = 1
+};
+
+void PrintTo(const QuickPlotCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const QuickPlotCase quick_plots[] = {
+    {"y=sqr(x)", [] { headless::click(300, 300); }, red},
+    {"y=x*x*x", [] { headless::click(195, 95); }, lightcyan},
+};
+
+using AQuickClickOnAPlot = CaseOf<Afresh, QuickPlotCase>;
+
+// The click comes at each query of two passes after the menu's click was let go,
+// and once the loop rests. Wherever the loop is then, the press held
+// for a pass runs the item at least once; the release must not show between
+// the panel's repaint and the item's test, which would leave the menu over the plot.
+constexpr int pass_queries = 32;
+
+TEST_P(AQuickClickOnAPlot, EndsWithThePlotAndThePanelMasked) {
+    const QuickPlotCase& c = GetParam();
+    for (int at = 0; at <= 2 * pass_queries; ++at) {
+        start_afresh();
+        const bool at_rest = at == 2 * pass_queries;
+        int since_release = -1, buttons = 0;
+        bool clicked = false;
+        const auto click = [&] {
+            clicked = true;
+            quick_click(15, 15);
+        };
+        mousehook::fake = [&](registers& r) {
+            const bool position = r.ax == 3;
+            REAL_intr(0x33, r);
+            if (!position || r.bx == 0xFFFF) return;
+            if (buttons != 0 && r.bx == 0 && since_release < 0) since_release = 0;
+            buttons = r.bx;
+            if (since_release >= 0 && !clicked && !at_rest && since_release++ == at) click();
+        };
+        int rests = 0;
+        headless::on_idle([&] {
+            if (rests++ == 0) {
+                c.menu();
+                return;
+            }
+            if (at_rest && since_release >= 0 && !clicked) {
+                click();
+                return;
+            }
+            if (rests > 8) throw headless::ScriptExhausted{};
+        });
+        EXPECT_EQ(run_session(), Waits::InTheLoop);
+        ASSERT_TRUE(clicked) << "the menu's click was never let go";
+        EXPECT_EQ(getpixel(329, 229), c.colour) << "no curve, click at query " << at;
+        EXPECT_EQ(getpixel(185, 50), blue) << "the panel over the plot, click at query " << at;
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, AQuickClickOnAPlot, ::testing::ValuesIn(quick_plots), CaseName{});
 
 } // namespace

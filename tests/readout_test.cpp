@@ -146,15 +146,19 @@ TEST_P(ReadoutStepAt, RunsOnlyInsideTheField) {
 INSTANTIATE_TEST_SUITE_P(, ReadoutStepAt, ::testing::ValuesIn(field_edges), CaseName{});
 
 // The step samples the button four times; a release moved earlier one query at a
-// time passes through each of them. Later samples see it first.
+// time passes through each of them. Later samples see it first. The queries are
+// answered here, as the driver shows a release only between steps of drawing.
 TEST_F(ReadoutStep, ButtonReleasedDuringTheStepLeavesCaptionsWithoutNumbers) {
     std::string outcomes;
-    for (int burn = 0; burn < 1000 && (outcomes.empty() || outcomes.back() != 'N'); ++burn) {
+    for (int held = 20; held >= 0; --held) {
         repainted();
-        headless::move(329, 345);
-        headless::press();
-        headless::release();
-        for (int k = 0; k < burn; ++k) mousebutton();
+        int queries = 0;
+        mousehook::fake = [&](registers& r) {
+            if (r.ax != 3) return;
+            r.bx = queries++ < held ? 1 : 0;
+            r.cx = 329;
+            r.dx = 345;
+        };
         readoutstep();
         bool bar = count(blue, {0, 110, 78, 120}) > 0;
         bool captions = count(brown, {0, 110, 14, 117}) > 0 && count(brown, {40, 110, 54, 117}) > 0;

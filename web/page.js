@@ -146,7 +146,12 @@ var Module = (function () {
   }).observe(side,
     { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['hidden', 'class'] });
   fit();
-  if (canvas) canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  if (canvas) {
+    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    // The canvas's context is made while the program downloads, not in its
+    // way to the first frame: the program asks for the same and has this one.
+    canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+  }
 
   // Frames come at the display's rate; the median of a few intervals is it.
   function measure_refresh() {
@@ -256,9 +261,13 @@ var Module = (function () {
       status.textContent = 'Программа работает.';
       measure_refresh();
     },
+    // Laid out again and focused at the next frame, not in the program's way
+    // to its first: the canvas has its place from the start.
     plotterOpened() {
-      fit();
-      canvas.focus({ preventScroll: true });
+      requestAnimationFrame(() => {
+        fit();
+        canvas.focus({ preventScroll: true });
+      });
     },
     // A read begins (on) or ends; keypad: the page's keypad is wanted.
     plotterReading(on, pad) {

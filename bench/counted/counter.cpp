@@ -1,14 +1,17 @@
 // Linked into the counted builds of the plotter, the window's and the page's,
-// with --wrap for readoutstep and the backend's next_event (and, in the
-// window's, its sleep_us): passes of the main loop (one readout step each) and
-// the time spent waiting for input or sleeping until a refresh, so that
-// the benchmark can tell the loop's speed while it runs from its rests. A wait
+// with --wrap for readoutstep: passes of the main loop (one readout step
+// each). The window's wraps the backend's next_event and sleep_us too: the
+// time spent waiting for input or sleeping until a refresh, so that the
+// benchmark can tell the loop's speed while it runs from its rests. A wait
 // still going on when the counts are read is told by its start, on the
-// backend's clock (the monotonic one; the page's performance.now()), so that
-// waits of any length count only for the time they took within a reading.
+// backend's clock (the monotonic one), so that waits of any length count only
+// for the time they took within a reading. The page's waits are the browser's
+// turns, which its benchmark times from the page itself: a wrapper of
+// next_event there would be one more frame to suspend and resume on every
+// query, which the page as it is served does not have.
 //
 // The window's build shares the counts through a file mapped into memory,
-// named by PLOTTER_COUNTS; the page's has them as exported functions.
+// named by PLOTTER_COUNTS; the page's has its count as an exported function.
 #include <cstdint>
 
 #include "platform/private/backend.h"
@@ -32,21 +35,15 @@ extern "C" void WRAP_readoutstep() {
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-namespace {
-// The page's backend may answer now_us() with the time of the last query.
-std::uint64_t clock_us() {
-    return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+extern "C" EMSCRIPTEN_KEEPALIVE double counted_passes() {
+    return static_cast<double>(counts->passes);
 }
-} // namespace
 #else
 namespace {
 std::uint64_t clock_us() {
     return platform::backend::now_us();
 }
-} // namespace
-#endif
 
-namespace {
 // Counts the time from its making to its end as waiting.
 struct Waiting {
     std::uint64_t start = clock_us();
@@ -67,27 +64,12 @@ extern "C" bool WRAP_next_event(platform::Event& e, int timeout_ms) {
     return REAL_next_event(e, timeout_ms);
 }
 
-#ifndef __EMSCRIPTEN__
-// The page's sleeps are the browser's turns, which its benchmark times itself.
 extern "C" void REAL_sleep_us(std::uint64_t us);
 extern "C" void WRAP_sleep_us(std::uint64_t us) {
     const Waiting waiting;
     REAL_sleep_us(us);
 }
-#endif
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-extern "C" EMSCRIPTEN_KEEPALIVE double counted_passes() {
-    return static_cast<double>(counts->passes);
-}
-extern "C" EMSCRIPTEN_KEEPALIVE double counted_waited_us() {
-    return static_cast<double>(counts->waited_us);
-}
-extern "C" EMSCRIPTEN_KEEPALIVE double counted_waiting_since_us() {
-    return static_cast<double>(counts->waiting_since_us);
-}
-#else
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>

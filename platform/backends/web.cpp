@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,13 @@ extern "C" double web_clock_ms();
 // clang-format off
 
 // Sets up the canvas as the frame's size; false when there is none to draw on.
+// A size set again, even the same, clears the canvas and its backing store.
 EM_JS(int, js_open_canvas, (int width, int height), {
     var canvas = document.getElementById("canvas");
     var context = canvas && canvas.getContext("2d", {alpha : false, willReadFrequently : true});
     if (!context) return 0;
-    canvas.width = width;
-    canvas.height = height;
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
     Module.plotterContext = context;
     if (Module.plotterOpened) Module.plotterOpened(canvas);
     return 1;
@@ -393,17 +395,9 @@ EM_JS(void, js_ended, (int code), {
 namespace platform::backend {
 namespace {
 
-// The browser's clocks, each a call out of the module: performance.now() to
-// the microsecond (web_clock.js), for deadlines and the program's time, and
-// Date.now(), a little over half its cost, to the millisecond, and set back or
-// forth with the system's clock, for what the dozens of queries a pass time:
-// the browser's turns and the words' pace. A jump of it makes a turn or the
-// words come early.
+// The browser's clock, performance.now() to the microsecond (web_clock.js).
 std::uint64_t clock_us() {
     return static_cast<std::uint64_t>(web_clock_ms() * 1000.0);
-}
-std::uint64_t coarse_us() {
-    return static_cast<std::uint64_t>(emscripten_date_now()) * 1000u;
 }
 
 // Longest run of the program without giving the browser a turn.
@@ -424,9 +418,17 @@ struct Web {
     bool ended = false;
     bool display = false;
     int frame_w = 0, frame_h = 0;
-    std::vector<std::uint32_t> rgba;
+    // The canvas's pixels, each written before it is put: left as they come
+    // from the allocator, not filled first.
+    std::unique_ptr<std::uint32_t[]> rgba;
+    std::size_t rgba_size = 0;
     std::uint64_t refresh_interval_us = 1000000 / 60;
-    std::uint64_t last_turn_us = 0; // on the coarse clock
+    std::uint64_t last_turn_us = 0;
+    // The clock as a query or a resume last read it, while no later call has
+    // taken it and nothing has been drawn since (generation): see read_clock.
+    bool clock_kept = false;
+    std::uint64_t kept_us = 0;
+    std::uint64_t kept_generation = 0;
     // The timeout of the next_event that is suspended (0: a poll's turn), so
     // that input it would hold back does not resume it.
     int waiting_ms = 0;
@@ -440,7 +442,7 @@ struct Web {
     // caption of the curve being drawn, what its read asked and the answers.
     std::vector<Drawn> to_tell;
     std::string told;
-    std::uint64_t told_us = 0; // on the coarse clock
+    std::uint64_t told_us = 0;
     Drawn caption;
     bool caption_pending = false;
     bool caption_seen = false; // not painted over yet
@@ -460,6 +462,17 @@ struct Web {
 constexpr std::size_t pasted_kept = 1024;
 
 Web web;
+
+// The clock is a call out of the module, and the loop makes dozens of queries
+// a pass, each of which needs the time (for the browser's turns and the words'
+// pace) and then, at once, the presentation needs it again: a reading here
+// stands in for the next now_us(), unless the program has drawn since.
+std::uint64_t read_clock() {
+    web.kept_us = clock_us();
+    web.kept_generation = screen().generation;
+    web.clock_kept = true;
+    return web.kept_us;
+}
 
 // A bounded wait holds moves back to its end: resuming the program for one
 // would cost a resume and a suspend of its stack and do nothing else.
@@ -639,7 +652,7 @@ void set_up_page() {
     js_listen_to_field();
     js_listen_to_paste();
     watch_text(text_watched);
-    web.last_turn_us = coarse_us();
+    web.last_turn_us = clock_us();
 }
 
 // Suspends the program as js_wait does, in a next_event of wait_ms; the next
@@ -647,7 +660,7 @@ void set_up_page() {
 void suspend(int timeout_ms, int wait_ms) {
     web.waiting_ms = wait_ms;
     js_wait(timeout_ms);
-    web.last_turn_us = coarse_us();
+    web.last_turn_us = read_clock();
 }
 
 // 0xRRGGBB to the canvas's bytes R, G, B, A: a little-endian 0xAABBGGRR.
@@ -800,8 +813,7 @@ std::string named_answers() {
 // the readout drawn since it was last told (a menu's items, the readout's
 // numbers), in their places' order, and a curve once it is drawn (its caption
 // no longer in sight): its family and its parameters. Gives the milliseconds
-// until it has more to tell, or -1. now is the coarse clock, read once by the
-// caller.
+// until it has more to tell, or -1. now is the clock as the caller read it.
 constexpr std::uint64_t tell_every_us = 500000;
 int tell_words(std::uint64_t now) {
     const bool more = web.to_tell.size() > 0 || (web.caption_pending && !web.keys_wanted);
@@ -848,9 +860,8 @@ bool open_display(int width, int height) {
     web.display = true;
     web.frame_w = width;
     web.frame_h = height;
-    // The canvas is black until the first frame comes.
-    web.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                    0xFF000000u);
+    web.rgba_size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    web.rgba.reset(new std::uint32_t[web.rgba_size]);
     return true;
 }
 
@@ -863,8 +874,8 @@ void present(const Picture& p, const Rect* rects, int count) {
     const layout::View v = layout::make_view(p.width, p.height, p.width, p.height, p.width,
                                              p.height, layout::Fit::whole);
     for (int i = 0; i < count; ++i) {
-        const layout::Rect o = layout::put(v, p, colours, rects[i], web.rgba.data(), p.width);
-        if (!o.empty()) js_present(web.rgba.data(), p.width, p.height, o.x, o.y, o.w, o.h);
+        const layout::Rect o = layout::put(v, p, colours, rects[i], web.rgba.get(), p.width);
+        if (!o.empty()) js_present(web.rgba.get(), p.width, p.height, o.x, o.y, o.w, o.h);
     }
 }
 
@@ -884,19 +895,19 @@ void text_input(bool on) {
     }
 }
 
-// A query (timeout_ms 0) reads the coarse clock once: the loop makes dozens
-// of queries a pass.
+// A query (timeout_ms 0) reads the clock once, and the presentation after it
+// takes that reading.
 bool next_event(Event& e, int timeout_ms) {
     set_up_page();
-    const std::uint64_t coarse = coarse_us();
-    int due = tell_words(coarse);
+    const std::uint64_t start = read_clock();
+    int due = tell_words(start);
     if (web.display && !web.first_kept && timeout_ms != 0) {
         web.first_picture = screen().pixels;
         web.first_kept = true;
     }
     if (timeout_ms == 0) {
         const bool got = pop(e);
-        if (!got && coarse - web.last_turn_us >= busy_slice_us) suspend(0, 0);
+        if (!got && start - web.last_turn_us >= busy_slice_us) suspend(0, 0);
         return got || pop(e);
     }
     if (pop(e)) return true;
@@ -907,7 +918,7 @@ bool next_event(Event& e, int timeout_ms) {
         }
         return pop(e);
     }
-    std::uint64_t now = clock_us();
+    std::uint64_t now = start;
     const std::uint64_t deadline = now + static_cast<std::uint64_t>(timeout_ms) * 1000u;
     const auto left_us = [&] {
         return static_cast<std::int64_t>(deadline) - static_cast<std::int64_t>(now);
@@ -916,7 +927,7 @@ bool next_event(Event& e, int timeout_ms) {
                                    left_us()) == window_input::Step::wait) {
         const int left = static_cast<int>((deadline - now + 999) / 1000);
         suspend(due > 0 && due < left ? due : left, timeout_ms);
-        now = clock_us();
+        now = web.last_turn_us;
         due = tell_words(web.last_turn_us);
     }
     return pop(e);
@@ -932,6 +943,11 @@ void sleep_us(std::uint64_t us) {
 void warp_pointer(int, int) {}
 
 std::uint64_t now_us() {
+    if (web.clock_kept && web.kept_generation == screen().generation) {
+        web.clock_kept = false;
+        return web.kept_us;
+    }
+    web.clock_kept = false;
     return clock_us();
 }
 
@@ -981,12 +997,12 @@ void end_program(int code) {
     // the drawn one, which would no longer follow it.
     const Screen& s = screen();
     if (web.display && s.width == web.frame_w && s.height == web.frame_h &&
-        s.pixels.size() == web.rgba.size()) {
+        s.pixels.size() == web.rgba_size) {
         std::uint32_t palette[16];
         screen_palette(s, palette);
-        for (std::size_t i = 0; i < web.rgba.size(); ++i)
+        for (std::size_t i = 0; i < web.rgba_size; ++i)
             web.rgba[i] = to_canvas(palette[s.pixels[i] & 15]);
-        js_present(web.rgba.data(), web.frame_w, web.frame_h, 0, 0, web.frame_w, web.frame_h);
+        js_present(web.rgba.get(), web.frame_w, web.frame_h, 0, 0, web.frame_w, web.frame_h);
     }
     js_ended(code);
     // The program's stack goes and the page stays, its callbacks answering

@@ -8,7 +8,10 @@ namespace platform {
 
 // Presents the frame when the picture or the cursor changed since the last
 // present and a display refresh has passed since then (force: regardless of time).
-void present_if_due(bool force = false);
+// A change is shown once its drawing is done: a run of calls that find nothing
+// new tells so unless by_calls is false (the caller tells it then, by forcing),
+// and a quarter of a refresh after it began it is shown anyway.
+void present_if_due(bool force = false, bool by_calls = true);
 // The program is about to wait, its drawing done. True when the display lags
 // behind the picture and the cursor over it; due_in_us is how long until
 // presenting is allowed again (0: now).

@@ -62,6 +62,12 @@ describe('start-up', () => {
       assert.equal(await h.pixel(page, x, y), colour.blue, `background at (${x}, ${y})`);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
     assert.equal(await page.locator('#status').getAttribute('data-exit-code'), null);
+    // The page makes the canvas's context before the program asks for it: the
+    // program has the one it asks for, opaque and kept for reading.
+    assert.deepEqual(await page.evaluate(() => {
+      const a = document.getElementById('canvas').getContext('2d').getContextAttributes();
+      return [a.alpha, a.willReadFrequently];
+    }), [false, true]);
     await page.context().close();
   });
 });
