@@ -55,6 +55,16 @@ Picture load_golden(const std::string& name) {
     return p;
 }
 
+bool panel_shows_page(int page) {
+    const Picture p = load_golden(page == 1 ? "page1" : "page2");
+    const auto& s = platform::screen();
+    if (p.pixels.empty() || s.width != p.width || s.height != p.height) return false;
+    for (int y = 0; y <= 100; ++y)
+        for (int x = 0; x <= 200; ++x)
+            if (static_cast<unsigned char>(s.pixels[y * s.width + x]) != p.at(x, y)) return false;
+    return true;
+}
+
 void expect_golden(const std::string& name) {
     const Picture actual = current();
     const char* update = std::getenv("PLOTTER_UPDATE_GOLDEN");

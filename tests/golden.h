@@ -16,3 +16,7 @@ struct Picture {
     int at(int x, int y) const { return static_cast<unsigned char>(pixels[y * width + x]); }
 };
 Picture load_golden(const std::string& name);
+
+// Whether the menu panel, (0, 0)-(200, 100), shows that page as its stored
+// picture does.
+bool panel_shows_page(int page);

@@ -59,15 +59,6 @@ TEST_F(Afresh, NoRestBeforeTheLoopActedOnAPress) {
 // A whole pass of the main loop asks the driver up to 32 times.
 constexpr int pass_queries = 32;
 
-bool panel_shows_page(int page) {
-    const Picture p = load_golden(page == 1 ? "page1" : "page2");
-    if (p.pixels.empty()) return false;
-    for (int y = 0; y <= 100; ++y)
-        for (int x = 0; x <= 200; ++x)
-            if (getpixel(x, y) != p.at(x, y)) return false;
-    return true;
-}
-
 // The readout's numbers under the panel.
 std::vector<int> readout() {
     std::vector<int> r;

@@ -54,15 +54,6 @@ struct FakeMouse {
 
 using MainLoop = Afresh;
 
-// The panel as the stored picture of that page shows it.
-bool showspage(int page) {
-    const Picture p = load_golden(page == 1 ? "page1" : "page2");
-    if (p.pixels.empty()) return false;
-    for (int y = 0; y <= 100; ++y)
-        for (int x = 0; x <= 200; ++x)
-            if (getpixel(x, y) != p.at(x, y)) return false;
-    return true;
-}
 TEST_F(MainLoop, ForwardBoxRunsTheReadoutSwitchesAndRepaintsInOnePass) {
     FakeMouse mouse;
     // Held on the forward box; the moment the page has switched the cursor is on
@@ -75,7 +66,7 @@ TEST_F(MainLoop, ForwardBoxRunsTheReadoutSwitchesAndRepaintsInOnePass) {
     };
     mouse.install();
     EXPECT_EQ(headless::run(plotter_main), 0);
-    EXPECT_TRUE(showspage(2));
+    EXPECT_TRUE(panel_shows_page(2));
     EXPECT_GT(count(brown, {0, 110, 78, 120}), 0) << "no readout under the panel";
 }
 
@@ -130,7 +121,7 @@ TEST_P(MainLoopPageSwitch, LeavesThePanelBlankUntilTheNextPress) {
     EXPECT_EQ(switches, c.boxes.size());
     EXPECT_TRUE(blank) << "the panel blank after the switch, with nothing held";
     EXPECT_TRUE(hidden) << "the cursor hidden after the switch, with nothing held";
-    EXPECT_TRUE(showspage(c.page)) << "page " << c.page << " at the end";
+    EXPECT_TRUE(panel_shows_page(c.page)) << "page " << c.page << " at the end";
     EXPECT_TRUE(mouse.shown) << "the cursor shown at the end";
 }
 
@@ -180,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(, MainLoopDriverOrder, ::testing::ValuesIn(orders), Cas
 TEST_F(MainLoop, CloseBoxRepaintsThePanelAndEndsWithZero) {
     headless::click(195, 5);
     EXPECT_EQ(headless::run(plotter_main), 0);
-    EXPECT_TRUE(showspage(1));
+    EXPECT_TRUE(panel_shows_page(1));
     EXPECT_TRUE(platform::cursor().visible);
     EXPECT_EQ(headless::stdout_text(), "");
 }

@@ -421,7 +421,6 @@ struct Web {
     // The canvas's pixels, each written before it is put: left as they come
     // from the allocator, not filled first.
     std::unique_ptr<std::uint32_t[]> rgba;
-    std::size_t rgba_size = 0;
     std::uint64_t refresh_interval_us = 1000000 / 60;
     std::uint64_t last_turn_us = 0;
     // The clock as a query or a resume last read it, while no later call has
@@ -860,8 +859,8 @@ bool open_display(int width, int height) {
     web.display = true;
     web.frame_w = width;
     web.frame_h = height;
-    web.rgba_size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    web.rgba.reset(new std::uint32_t[web.rgba_size]);
+    web.rgba.reset(
+        new std::uint32_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
     return true;
 }
 
@@ -997,10 +996,10 @@ void end_program(int code) {
     // the drawn one, which would no longer follow it.
     const Screen& s = screen();
     if (web.display && s.width == web.frame_w && s.height == web.frame_h &&
-        s.pixels.size() == web.rgba_size) {
+        s.pixels.size() == static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height)) {
         std::uint32_t palette[16];
         screen_palette(s, palette);
-        for (std::size_t i = 0; i < web.rgba_size; ++i)
+        for (std::size_t i = 0; i < s.pixels.size(); ++i)
             web.rgba[i] = to_canvas(palette[s.pixels[i] & 15]);
         js_present(web.rgba.get(), web.frame_w, web.frame_h, 0, 0, web.frame_w, web.frame_h);
     }
